@@ -1,0 +1,63 @@
+# Shared helpers for every subsystem, test and benchmark of the project.
+
+# Adds a subsystem folder when it exists, so that partial checkouts still configure.
+function(ryv_add_subsystem dir)
+  if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
+  endif()
+endfunction()
+
+# Our own code is -Wall -Wextra clean; RYV_WERROR (CI) turns warnings into errors.
+function(ryv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(RYV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# ryv_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [CUSTOM_MAIN] [TIMEOUT s])
+# One GoogleTest executable per subsystem, registered with CTest under a label.
+# GUI tests need an X server; test.sh runs ctest under xvfb-run when none is there.
+# CUSTOM_MAIN: the sources bring their own main (for example to start JUCE's
+# message manager before the tests run).
+function(ryv_add_test name)
+  cmake_parse_arguments(T "GUI;CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_CUSTOM_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  endif()
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/common")
+  ryv_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(labels ${T_LABEL})
+  if(T_GUI)
+    list(APPEND labels gui)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# ryv_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark executable.
+function(ryv_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  ryv_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY RYV_BENCHMARKS ${name})
+endfunction()
+
+# Adds each named child folder of the current folder that has a CMakeLists.txt.
+# Subsystems made of several components (ryvBEAT, ControllableLib) use it so
+# that each component keeps its own build file.
+function(ryv_add_children)
+  foreach(child IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
