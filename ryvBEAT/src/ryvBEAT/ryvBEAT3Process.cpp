@@ -1,0 +1,418 @@
+// Engine version 3, second half: beat tracking over the onsets, the straight grid and the queries.
+#include "ryvBEAT/ryvBEAT3.h"
+
+#include "OnsetTracking/BeatMarks.h"
+#include "kxoVecLib/kxoVecLib.h"
+#include "ryvBEAT/BeatTrackAPI.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+// Tracking needs more onsets than the tracker's initialisation does.
+const int kiMinNumOfOnsetsForProcess = 7;
+
+// The lag search measures each beat against the one this many tatums later.
+const int kiLagInTatums = 32;
+
+// Width of the tempo histogram bins, beats per minute.
+const double kdTempoBinWidth = 10.;
+
+float atTriangular(double dX, double dHalfWidth)
+{
+    dX = std::fabs(dX);
+    if (dX > dHalfWidth)
+        return 0.F;
+    return static_cast<float>((-1. / dHalfWidth) * dX + 1.);
+}
+
+// Triangular weighting window addressed by signed offsets from its centre.
+class CTriangularWindow
+{
+public:
+    explicit CTriangularWindow(double dHalfWidth) : m_dHalfWidth(dHalfWidth)
+    {
+        kxoVecLibDispatcher();
+        m_iLength = static_cast<int>((dHalfWidth + 1.) * 2.);
+        m_pfWindow = kxofMalloc(m_iLength);
+        if (!m_pfWindow)
+            return;
+        kxofSetZero(m_pfWindow, m_iLength);
+        const int iCentre = static_cast<int>(dHalfWidth + .5);
+        for (int i = 0; i < dHalfWidth; ++i)
+        {
+            m_pfWindow[iCentre + i] = atTriangular(i, dHalfWidth);
+            m_pfWindow[iCentre - i] = atTriangular(i, dHalfWidth);
+        }
+        m_pfCentre = m_pfWindow + iCentre;
+    }
+    ~CTriangularWindow() { kxofFree(m_pfWindow); }
+    CTriangularWindow(const CTriangularWindow&) = delete;
+    CTriangularWindow& operator=(const CTriangularWindow&) = delete;
+
+    // Null when the window could not be allocated.
+    const float* GetCentre() const { return m_pfCentre; }
+
+private:
+    double m_dHalfWidth;
+    int m_iLength = 0;
+    float* m_pfWindow = nullptr;
+    float* m_pfCentre = nullptr;
+};
+} // namespace
+
+void CryvBEAT3::SeedTracker(float fAdaptationConst, int iStartPos)
+{
+    if (fAdaptationConst != 0.F)
+    {
+        m_fAdaptationConst = fAdaptationConst;
+        m_pCBeatTrack->Reset(m_fTempoEstimate, fAdaptationConst, m_asGridCopy, m_fTrackerState, iStartPos);
+    }
+    else
+        m_pCBeatTrack->Reset(m_fTempoEstimate, m_asGridCopy, m_fTrackerState, iStartPos, 1);
+}
+
+int CryvBEAT3::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward, bool bTempoAdapt)
+{
+    if (!m_bIsReady || m_pCOnsetMarks->GetNumOfMarks() < kiMinNumOfOnsetsForProcess)
+        return kNotReady;
+    CheckForBeatTracker();
+
+    if (iStartPos == 0)
+    {
+        // Track from the downbeat and keep what lies before it.
+        iStartPos = m_sBestEstimate.iDownbeatPos;
+        if (iStartPos != 0)
+            bKeepBackward = true;
+    }
+    SeedTracker(fAdaptationConst, iStartPos);
+    for (CBeatMarksIf* pCMarks : m_apCBeatMarks)
+        pCMarks->Reset();
+    m_pCBeatTrack->SetBPMAdapt(bTempoAdapt ? 1 : 0);
+
+    m_pCBeatTrack->ProcessDataBkwd();
+    if (bKeepBackward)
+        SeedTracker(fAdaptationConst, iStartPos);
+    else
+    {
+        for (CBeatMarksIf* pCMarks : m_apCBeatMarks)
+            pCMarks->Reset();
+    }
+    m_pCBeatTrack->ProcessData();
+
+    m_apCBeatMarks[kTempoVariable]->GetMarkBuffer(m_apsBeatMarks[kTempoVariable]);
+    ComputeStaticBeatMarks();
+    return kNoError;
+}
+
+int CryvBEAT3::FindClosestBeatMark(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition)
+{
+    int64_t iDist = std::llabs(static_cast<int64_t>(iPosition) - psBeats[0].position);
+    int i = 1;
+    for (; i < iNumOfBeats; ++i)
+    {
+        const int64_t iThisDist = std::llabs(static_cast<int64_t>(iPosition) - psBeats[i].position);
+        if (iThisDist >= iDist)
+            break;
+        iDist = iThisDist;
+    }
+    return i - 1;
+}
+
+double CryvBEAT3::autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxDev,
+                                         const float* pfWindowCentre, float fMinProbability) const
+{
+    const stBeatInfoEntry* psBeats = m_apsBeatMarks[kTempoVariable];
+    double dSum = 0;
+    for (int i = 1; i < iNumOfBeats; ++i)
+    {
+        const int iTarget = psBeats[i].position + iLag;
+        const int j = FindClosestBeatMark(psBeats, iNumOfBeats, iTarget);
+        const int iDev = iTarget - psBeats[j].position;
+        if (psBeats[j].probability >= fMinProbability && std::abs(iDev) <= dMaxDev)
+            dSum += pfWindowCentre[iDev];
+    }
+    return dSum;
+}
+
+void CryvBEAT3::ComputeStaticBeatMarks()
+{
+    CBeatMarksIf* pCStraight = m_apCBeatMarks[kTempoStraight];
+    pCStraight->GetMarkBuffer(m_apsBeatMarks[kTempoStraight]);
+    m_fStraightTempo = 0;
+
+    const stBeatInfoEntry* psBeats = m_apsBeatMarks[kTempoVariable];
+    const int iNumOfBeats = m_apCBeatMarks[kTempoVariable]->GetNumOfMarks();
+    const float fOverallTempo = GetOverallTempo(kTempoVariable);
+    // Without a tempo there is no tatum to lay a grid with.
+    if (iNumOfBeats < 1 || !(fOverallTempo > 0.F) || !std::isfinite(fOverallTempo))
+        return;
+    const double dSampleRate = m_iSampleRate;
+    const double dTatum = (60. / fOverallTempo) * dSampleRate / 2.;
+
+    const double dHalfWidth = .01 * dSampleRate;
+    const CTriangularWindow CWindow(dHalfWidth);
+    const float* pfWindow = CWindow.GetCentre();
+    if (!pfWindow)
+        return;
+
+    double dProbSum = 0;
+    for (int i = 0; i < iNumOfBeats; ++i)
+        dProbSum += psBeats[i].probability;
+    const float fMinProbability = static_cast<float>(dProbSum / iNumOfBeats) * .99F;
+
+    // Lag search around 32 tatums, shrinking the bracket by a quarter per round.
+    const auto correlate = [&](int iLag)
+    { return autoCorrelateBeatmarks(iLag, iNumOfBeats, dHalfWidth, pfWindow, fMinProbability); };
+    int iLag0 = static_cast<int>(dTatum * kiLagInTatums * .99);
+    int iLag1 = static_cast<int>(dTatum * kiLagInTatums * 1.01);
+    int iLagM = (iLag0 + iLag1) >> 1;
+    int iStep = iLagM - iLag0;
+    double dCorr0 = correlate(iLag0);
+    double dCorr1 = correlate(iLag1);
+    double dCorrM = correlate(iLagM);
+    do
+    {
+        iStep = static_cast<int>(std::floor(iStep * .75 + .5) + .1);
+        if (dCorrM > dCorr1 && dCorrM > dCorr0)
+        {
+            iLag0 = iLagM - iStep;
+            iLag1 = iLagM + iStep;
+            dCorr0 = correlate(iLag0);
+            dCorr1 = correlate(iLag1);
+        }
+        else
+        {
+            if (dCorr0 > dCorrM && dCorr0 > dCorr1)
+            {
+                iLag1 = iLagM;
+                iLagM = (iLag1 + iLag0) >> 1;
+                dCorr1 = correlate(iLag1);
+                dCorrM = correlate(iLagM);
+            }
+            if (dCorr1 > dCorrM && dCorr1 > dCorr0)
+            {
+                iLag0 = iLagM;
+                iLagM = (iLag1 + iLag0) >> 1;
+                dCorr0 = correlate(iLag0);
+                dCorrM = correlate(iLagM);
+            }
+        }
+    } while (!(std::abs(iLag0 - iLagM) <= 2 || iStep <= 2));
+
+    const double dPeriod = iLagM / static_cast<double>(kiLagInTatums);
+    // A grid finer than a sample could never reach the last beat.
+    if (!(dPeriod >= 1.))
+        return;
+    m_fStraightTempo = static_cast<float>((60. / dPeriod) * dSampleRate / 2.);
+
+    // Phase search: which offset of the grid lines up best with the tracked beats, counted from
+    // the beat closest to the downbeat.
+    const int iDownbeatPos = m_sBestEstimate.iDownbeatPos;
+    int iIdxDown = 0;
+    {
+        int64_t iBest = int64_t(1) << 30;
+        for (int i = 0; i < iNumOfBeats; ++i)
+        {
+            const int64_t iDist = std::llabs(static_cast<int64_t>(psBeats[i].position) - iDownbeatPos);
+            if (iDist > iBest)
+                break;
+            iBest = iDist;
+            iIdxDown = i;
+        }
+    }
+    const int iIdxShift = iIdxDown - static_cast<int>(iDownbeatPos / dPeriod);
+    double dBestScore = 0;
+    int iBestPhase = 0; // no phase scoring above zero: the grid starts at phase 0
+    for (int iPhase = 0; iPhase < dPeriod + 1.; ++iPhase)
+    {
+        double dScore = 0;
+        for (int i = 1; i < iNumOfBeats; ++i)
+        {
+            const int j = std::min(std::max(i + iIdxShift, 0), iNumOfBeats - 1);
+            const int iDev = static_cast<int>(psBeats[j].position - (i * dPeriod + iPhase) + .5);
+            if (std::abs(iDev) <= dHalfWidth)
+                dScore += pfWindow[iDev];
+        }
+        if (dScore > dBestScore)
+        {
+            dBestScore = dScore;
+            iBestPhase = iPhase;
+        }
+    }
+
+    double dStart = iBestPhase - 2. * dPeriod;
+    while (dStart < 0.)
+        dStart += dPeriod;
+    const int iOffset = static_cast<int>(dStart + .5);
+
+    const int iLastBeatPos = psBeats[iNumOfBeats - 1].position;
+    for (int i = 0;; ++i)
+    {
+        const int iPos = static_cast<int>(i * dPeriod + iOffset + .5);
+        pCStraight->AddMark(iPos, 1.F, m_fStraightTempo, 1.F);
+        if (iPos >= iLastBeatPos)
+            break;
+    }
+    pCStraight->GetMarkBuffer(m_apsBeatMarks[kTempoStraight]);
+}
+
+int CryvBEAT3::GetList(eTempoModes_t eMode, const stBeatInfoEntry*& psBeats)
+{
+    stBeatInfoEntry* psBuffer = nullptr;
+    m_apCBeatMarks[eMode]->GetMarkBuffer(psBuffer);
+    psBeats = psBuffer;
+    return psBuffer ? m_apCBeatMarks[eMode]->GetNumOfMarks() : 0;
+}
+
+int CryvBEAT3::FindDownbeatIdx(const stBeatInfoEntry* psBeats, int iNumOfBeats) const
+{
+    const int64_t iDownbeat = m_sBestEstimate.iDownbeatPos;
+    int64_t iDist = std::llabs(psBeats[0].position - iDownbeat);
+    int iIdx = 0;
+    for (int i = 1; i < iNumOfBeats; ++i)
+    {
+        const int64_t iThisDist = std::llabs(psBeats[i].position - iDownbeat);
+        if (iThisDist >= iDist)
+            break;
+        iDist = iThisDist;
+        iIdx = i;
+    }
+    return iIdx;
+}
+
+int CryvBEAT3::GetNumBeatMarks(eTempoModes_t eMode)
+{
+    if (!m_bIsReady || !IsValidMode(eMode))
+        return 0;
+    return m_apCBeatMarks[eMode]->GetNumOfMarks();
+}
+
+int CryvBEAT3::GetBeatMark(stBeatInfo* psBeatInfo, int iIdx, eTempoModes_t eMode)
+{
+    if (!psBeatInfo || !IsValidMode(eMode) || !m_apsBeatMarks[eMode] || iIdx < 0 ||
+        iIdx >= m_apCBeatMarks[eMode]->GetNumOfMarks())
+        return kInvalidParam;
+    const stBeatInfoEntry& sEntry = m_apsBeatMarks[eMode][iIdx];
+    psBeatInfo->position = sEntry.position;
+    psBeatInfo->bpm = sEntry.bpm;
+    psBeatInfo->probability = sEntry.probability;
+    return kNoError;
+}
+
+float CryvBEAT3::GetOverallTempo(eTempoModes_t eMode)
+{
+    if (eMode == kTempoStraight)
+        return m_fStraightTempo;
+    if (eMode != kTempoVariable)
+        return 0;
+
+    const stBeatInfoEntry* psBeats = nullptr;
+    const int iNumOfBeats = GetList(kTempoVariable, psBeats);
+    float fMin = 500.F;
+    float fMax = 0.F;
+    for (int i = 0; i < iNumOfBeats; ++i)
+    {
+        if (!std::isfinite(psBeats[i].bpm))
+            continue;
+        fMin = std::min(fMin, psBeats[i].bpm);
+        fMax = std::max(fMax, psBeats[i].bpm);
+    }
+    const int iNumOfBins = std::max(1, static_cast<int>((fMax - fMin) / kdTempoBinWidth + 1.5));
+    std::vector<int> aiHistogram(static_cast<size_t>(iNumOfBins), 0);
+    for (int i = 0; i < iNumOfBeats; ++i)
+    {
+        if (!std::isfinite(psBeats[i].bpm))
+            continue;
+        const int iBin =
+            static_cast<int>((static_cast<double>(psBeats[i].bpm) - fMin) / kdTempoBinWidth + .5);
+        if (iBin >= 0 && iBin < iNumOfBins)
+            ++aiHistogram[static_cast<size_t>(iBin)];
+    }
+    int iPeak = -1;
+    int iPeakCount = 0;
+    for (int b = 0; b < iNumOfBins; ++b)
+    {
+        if (aiHistogram[static_cast<size_t>(b)] > iPeakCount)
+        {
+            iPeakCount = aiHistogram[static_cast<size_t>(b)];
+            iPeak = b;
+        }
+    }
+    // The peak bin and the one above it.
+    const double dLow = iPeak * kdTempoBinWidth + fMin - kdTempoBinWidth / 2.;
+    const double dHigh = dLow + 2. * kdTempoBinWidth;
+    double dSum = 0;
+    int iCount = 0;
+    for (int i = 0; i < iNumOfBeats; ++i)
+    {
+        const double dBpm = psBeats[i].bpm;
+        if (dBpm >= dLow && dBpm <= dHigh)
+        {
+            dSum += dBpm;
+            ++iCount;
+        }
+    }
+    return iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
+}
+
+int CryvBEAT3::GetTimeSignatureIdx(eTempoModes_t eMode)
+{
+    if (!m_bIsReady)
+        return -1;
+    if (!IsValidMode(eMode))
+        return 0;
+    const stBeatInfoEntry* psBeats = nullptr;
+    const int iNumOfBeats = GetList(eMode, psBeats);
+    if (iNumOfBeats < 1)
+    {
+        m_iTimeSignatureIdx = 0;
+        return 0;
+    }
+
+    const int iIdxDown = FindDownbeatIdx(psBeats, iNumOfBeats);
+    const int64_t iPeriod = m_sBestEstimate.iPeriod;
+    const int64_t iNextBar = psBeats[iIdxDown].position + iPeriod;
+    int64_t iDist = iPeriod;
+    int iIdxBar = iIdxDown;
+    for (int i = iIdxDown + 1; i < iNumOfBeats; ++i)
+    {
+        const int64_t iThisDist = std::llabs(psBeats[i].position - iNextBar);
+        if (iThisDist >= iDist)
+            break;
+        iDist = iThisDist;
+        iIdxBar = i;
+    }
+
+    int iSignature = iIdxBar - iIdxDown;
+    if (iSignature != 0)
+    {
+        // Fold compound periods of several bars into one bar.
+        while (iSignature % 12 == 0)
+            iSignature /= 3;
+        while (iSignature > 10 && iSignature % 2 == 0)
+            iSignature /= 2;
+    }
+    m_iTimeSignatureIdx = iSignature;
+    return iSignature;
+}
+
+int CryvBEAT3::GetFirstDownBeatEstimate(int iTimeSignatureIdx, eTempoModes_t eMode)
+{
+    if (!m_bIsReady)
+        return -1;
+    if (!IsValidMode(eMode))
+        return 0;
+    if (iTimeSignatureIdx == 0)
+        iTimeSignatureIdx = GetTimeSignatureIdx(eMode);
+    if (iTimeSignatureIdx == 0)
+        return 0;
+    const stBeatInfoEntry* psBeats = nullptr;
+    const int iNumOfBeats = GetList(eMode, psBeats);
+    if (iNumOfBeats < 1)
+        return 0;
+    return FindDownbeatIdx(psBeats, iNumOfBeats) % iTimeSignatureIdx;
+}
