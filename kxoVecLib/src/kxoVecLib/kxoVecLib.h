@@ -62,69 +62,70 @@ int kxoVecLibGetCPUType();
 int kxoUtilInt2PowTwo(int iNum);
 
 // The function table, in the order in which the dispatcher writes it.
-extern "C" {
-// iNumOfFloats floats through kxoAllocator (alignment 16 accelerated, 8 portable); null on failure.
-extern float* (*kxofMalloc)(int iNumOfFloats);
-// Releases the buffer unless null and nulls the pointer.
-extern void (*kxofFree)(float*& pfBuffer);
-extern void (*kxofSetZero)(float* pfBuffer, int iLength);
-// Sample standard deviation (divisor length - 1); length 1 gives NaN.
-extern void (*kxofRealCalcStd)(float* pfSrc, float* pfResult, int iLengthAsPowOf4);
-extern void (*kxofRealCalcMean)(float* pfSrc, float* pfResult, int iLengthAsPowOf4);
-// Largest value and its index; ties report the last index; length 0 gives -1e37 at index 0.
-extern void (*kxofRealFindMax)(float* pfSrc, float* pfMax, int* piIdx, int iLengthAsPowOf4);
-// pfSrcDest[i] = max(pfSrcDest[i], pfSrc[i])
-extern void (*kxofRealMaxVec)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
-extern void (*kxofRealAdd_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
-extern void (*kxofRealAddC_I)(float* pfSrcDest, float fValue, int iLengthAsPowOf4);
-extern void (*kxofRealSub_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
-extern void (*kxofRealMul_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
-extern void (*kxofRealMulC_I)(float* pfSrcDest, float fValue, int iLengthAsPowOf4);
-// Length a multiple of 4.
-extern void (*kxofRealDiv_I)(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowOf4);
-// pfSrcDest[i] += pfSrc1[i] * pfSrc2[i]; length a multiple of 4.
-extern void (*kxofRealMac_I)(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLengthAsPowOf4);
-// Length a multiple of 4.
-extern void (*kxofRealAbs_I)(float* pfSrcDest, int iLengthAsPowOf4);
-extern void (*kxofRealExp_I)(float* pfSrcDest, int iLengthAsPowOf4);
-// Length a multiple of 4.
-extern void (*kxofRealSqrt_I)(float* pfSrcDest, int iLengthAsPowOf4);
-// Values strictly below fThreshold become fReplacement, then the natural logarithm is taken.
-extern void (*kxofRealLn_I)(float* pfSrcDest, float fThreshold, float fReplacement, int iLengthAsPowOf4);
-// Values strictly below fThreshold become fValue.
-extern void (*kxofRealLThresh_I)(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4);
-// Values strictly above fThreshold become fValue.
-extern void (*kxofRealHThresh_I)(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4);
-extern void (*kxofRealDotProduct)(float* pfSrc1, float* pfSrc2, float* pfResult, int iLengthAsPowOf4);
-// Spectrum of N = iComplexLengthAsPowOf4 floats from pfReal (N/2+1 values, bins 0 .. N/2) and
-// pfImag (N/2-1 values, bins 1 .. N/2-1).
-extern void (*kxofCompMergeReIm)(float* pfDest, float* pfReal, float* pfImag, int iComplexLengthAsPowOf4);
-// The reverse of kxofCompMergeReIm.
-extern void (*kxofCompSplitReIm)(float* pfReal, float* pfImag, float* pfSrc, int iComplexLengthAsPowOf4);
-// Adds two spectra of 2 * iRealLengthAsPowOf4 floats (iRealLengthAsPowOf4 = N/2).
-extern void (*kxofCompAdd_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
-// Bin-wise product of two spectra of N floats, iRealLengthAsPowOf4 = N/2.
-extern void (*kxofCompMul_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
-// Bin-wise quotient pfSrcDest / pfSrc of two spectra of N floats, iRealLengthAsPowOf4 = N/2.
-extern void (*kxofCompDiv_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
-// Phase of bins 0 .. iRealLengthAsPowOf4-1 (= N/2) of a spectrum; bin 0 gives 0 or pi.
-extern void (*kxofCompPhase)(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4);
-// Bin-wise pfSrcDest += pfSrc1 * pfSrc2 on spectra of N floats, iRealLengthAsPowOf4 = N/2.
-extern void (*kxofCompMac_I)(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iRealLengthAsPowOf4);
-// Magnitude of bins 0 .. iRealLengthAsPowOf4-1 (= N/2) of a spectrum; the source is unchanged.
-extern void (*kxofCompAbs)(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4);
-// Negates the imaginary parts of a spectrum of iComplexLength (= N) floats.
-extern void (*kxofCompConj_I)(float* pfSrcDest, int iComplexLength);
-// Wraps phases into (-pi, pi]; length a multiple of 4.
-extern void (*kxofPrincArg)(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4);
-// FFT factory: 5000003 unless iBlockLength is a power of two >= 4 and iZeroPaddingFactor a
-// power of two >= 1; 1000001 when out of memory; else 0 with pFFT set.
-extern int (*kxofFFTCreateInstance)(CkxofFFT_If*& pFFT, int iBlockLength, int iZeroPaddingFactor,
-                                    CkxofFFT_If::_Fft_Windows_ eWindow);
-// 5000003 for null or an object of the other implementation; else destroys, nulls, returns 0.
-extern int (*kxofFFTDestroyInstance)(CkxofFFT_If*& pFFT);
-extern int (*kxofCCFCreateInstance)(CkxofCcf_If*& pCcf, int iInputBlockSize, int iNormalize);
-extern int (*kxofCCFDestroyInstance)(CkxofCcf_If*& pCcf);
-// In-place square root; length a multiple of 4 when the accelerated one is installed.
-extern void (*vsqrt_I_MAC)(float* pfSrcDest, int iLength);
+extern "C"
+{
+    // iNumOfFloats floats through kxoAllocator (alignment 16 accelerated, 8 portable); null on failure.
+    extern float* (*kxofMalloc)(int iNumOfFloats);
+    // Releases the buffer unless null and nulls the pointer.
+    extern void (*kxofFree)(float*& pfBuffer);
+    extern void (*kxofSetZero)(float* pfBuffer, int iLength);
+    // Sample standard deviation (divisor length - 1); length 1 gives NaN.
+    extern void (*kxofRealCalcStd)(float* pfSrc, float* pfResult, int iLengthAsPowOf4);
+    extern void (*kxofRealCalcMean)(float* pfSrc, float* pfResult, int iLengthAsPowOf4);
+    // Largest value and its index; ties report the last index; length 0 gives -1e37 at index 0.
+    extern void (*kxofRealFindMax)(float* pfSrc, float* pfMax, int* piIdx, int iLengthAsPowOf4);
+    // pfSrcDest[i] = max(pfSrcDest[i], pfSrc[i])
+    extern void (*kxofRealMaxVec)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
+    extern void (*kxofRealAdd_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
+    extern void (*kxofRealAddC_I)(float* pfSrcDest, float fValue, int iLengthAsPowOf4);
+    extern void (*kxofRealSub_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
+    extern void (*kxofRealMul_I)(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4);
+    extern void (*kxofRealMulC_I)(float* pfSrcDest, float fValue, int iLengthAsPowOf4);
+    // Length a multiple of 4.
+    extern void (*kxofRealDiv_I)(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowOf4);
+    // pfSrcDest[i] += pfSrc1[i] * pfSrc2[i]; length a multiple of 4.
+    extern void (*kxofRealMac_I)(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLengthAsPowOf4);
+    // Length a multiple of 4.
+    extern void (*kxofRealAbs_I)(float* pfSrcDest, int iLengthAsPowOf4);
+    extern void (*kxofRealExp_I)(float* pfSrcDest, int iLengthAsPowOf4);
+    // Length a multiple of 4.
+    extern void (*kxofRealSqrt_I)(float* pfSrcDest, int iLengthAsPowOf4);
+    // Values strictly below fThreshold become fReplacement, then the natural logarithm is taken.
+    extern void (*kxofRealLn_I)(float* pfSrcDest, float fThreshold, float fReplacement, int iLengthAsPowOf4);
+    // Values strictly below fThreshold become fValue.
+    extern void (*kxofRealLThresh_I)(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4);
+    // Values strictly above fThreshold become fValue.
+    extern void (*kxofRealHThresh_I)(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4);
+    extern void (*kxofRealDotProduct)(float* pfSrc1, float* pfSrc2, float* pfResult, int iLengthAsPowOf4);
+    // Spectrum of N = iComplexLengthAsPowOf4 floats from pfReal (N/2+1 values, bins 0 .. N/2) and
+    // pfImag (N/2-1 values, bins 1 .. N/2-1).
+    extern void (*kxofCompMergeReIm)(float* pfDest, float* pfReal, float* pfImag, int iComplexLengthAsPowOf4);
+    // The reverse of kxofCompMergeReIm.
+    extern void (*kxofCompSplitReIm)(float* pfReal, float* pfImag, float* pfSrc, int iComplexLengthAsPowOf4);
+    // Adds two spectra of 2 * iRealLengthAsPowOf4 floats (iRealLengthAsPowOf4 = N/2).
+    extern void (*kxofCompAdd_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
+    // Bin-wise product of two spectra of N floats, iRealLengthAsPowOf4 = N/2.
+    extern void (*kxofCompMul_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
+    // Bin-wise quotient pfSrcDest / pfSrc of two spectra of N floats, iRealLengthAsPowOf4 = N/2.
+    extern void (*kxofCompDiv_I)(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4);
+    // Phase of bins 0 .. iRealLengthAsPowOf4-1 (= N/2) of a spectrum; bin 0 gives 0 or pi.
+    extern void (*kxofCompPhase)(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4);
+    // Bin-wise pfSrcDest += pfSrc1 * pfSrc2 on spectra of N floats, iRealLengthAsPowOf4 = N/2.
+    extern void (*kxofCompMac_I)(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iRealLengthAsPowOf4);
+    // Magnitude of bins 0 .. iRealLengthAsPowOf4-1 (= N/2) of a spectrum; the source is unchanged.
+    extern void (*kxofCompAbs)(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4);
+    // Negates the imaginary parts of a spectrum of iComplexLength (= N) floats.
+    extern void (*kxofCompConj_I)(float* pfSrcDest, int iComplexLength);
+    // Wraps phases into (-pi, pi]; length a multiple of 4.
+    extern void (*kxofPrincArg)(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4);
+    // FFT factory: 5000003 unless iBlockLength is a power of two >= 4 and iZeroPaddingFactor a
+    // power of two >= 1; 1000001 when out of memory; else 0 with pFFT set.
+    extern int (*kxofFFTCreateInstance)(CkxofFFT_If*& pFFT, int iBlockLength, int iZeroPaddingFactor,
+                                        CkxofFFT_If::_Fft_Windows_ eWindow);
+    // 5000003 for null or an object of the other implementation; else destroys, nulls, returns 0.
+    extern int (*kxofFFTDestroyInstance)(CkxofFFT_If*& pFFT);
+    extern int (*kxofCCFCreateInstance)(CkxofCcf_If*& pCcf, int iInputBlockSize, int iNormalize);
+    extern int (*kxofCCFDestroyInstance)(CkxofCcf_If*& pCcf);
+    // In-place square root; length a multiple of 4 when the accelerated one is installed.
+    extern void (*vsqrt_I_MAC)(float* pfSrcDest, int iLength);
 }

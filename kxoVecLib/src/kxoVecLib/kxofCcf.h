@@ -46,7 +46,7 @@ private:
     bool IsComplete() const;
 
     int m_iInputBlockSize;
-    int m_iFFTLength; // next power of two at or above twice the input block size
+    int m_iFFTLength; // next power of two at or above twice the input block size (at least 4)
     float* m_apfBuffer[2];
     CkxofFFT_If* m_pCFFT; // length m_iFFTLength, factor 1, rectangular
     int m_iNormalize;

@@ -1,0 +1,535 @@
+// Accelerated variant of the vector operations: 4-wide SSE where it pays, with a scalar tail
+// for lengths that are not a multiple of 4. Element-wise results equal the portable ones
+// exactly (SSE add, multiply, divide and square root are correctly rounded); reductions
+// (mean, deviation, dot product) sum in four lanes and so differ by float rounding only.
+
+#include <cmath>
+#include <cstring>
+
+#include "kxoVecLib/kxoVecLibConstants.h"
+#include "kxoVecLib/kxoVecLibVariants.h"
+#include "kxoVecLib/kxofFFTAltiVec.h"
+#include "kxoVecLib/kxofFFTFactory.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KXO_HAVE_SSE 1
+#else
+#define KXO_HAVE_SSE 0
+#endif
+
+namespace
+{
+#if KXO_HAVE_SSE
+inline float horizontalSum(__m128 v4Sum)
+{
+    alignas(16) float afLanes[4];
+    _mm_store_ps(afLanes, v4Sum);
+    return (afLanes[0] + afLanes[1]) + (afLanes[2] + afLanes[3]);
+}
+
+// Sum of pfSrc[i] over the multiple-of-4 part of the length; returns the number of items done.
+inline int sumBlocks(const float* pfSrc, int iLength, float* pfSum)
+{
+    __m128 v4Sum = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= iLength; i += 4)
+        v4Sum = _mm_add_ps(v4Sum, _mm_loadu_ps(&pfSrc[i]));
+    *pfSum = horizontalSum(v4Sum);
+    return i;
+}
+
+// floor() for 4 floats with SSE2 only; values of magnitude 2^23 and above are already whole.
+inline __m128 floor4(__m128 v4X)
+{
+    const __m128 v4Big = _mm_set1_ps(8388608.F);
+    const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 v4IsBig = _mm_cmpge_ps(_mm_and_ps(v4X, v4AbsMask), v4Big);
+    __m128 v4Trunc = _mm_cvtepi32_ps(_mm_cvttps_epi32(v4X));
+    // truncation rounds negative non-integers up: step down by one there
+    v4Trunc = _mm_sub_ps(v4Trunc, _mm_and_ps(_mm_cmpgt_ps(v4Trunc, v4X), _mm_set1_ps(1.F)));
+    return _mm_or_ps(_mm_and_ps(v4IsBig, v4X), _mm_andnot_ps(v4IsBig, v4Trunc));
+}
+
+inline __m128 select4(__m128 v4Mask, __m128 v4IfTrue, __m128 v4IfFalse)
+{
+    return _mm_or_ps(_mm_and_ps(v4Mask, v4IfTrue), _mm_andnot_ps(v4Mask, v4IfFalse));
+}
+#endif
+} // namespace
+
+float* kxofMalloc_AltiVec(int iNumOfFloats)
+{
+    kxoAssert(!(iNumOfFloats <= 0));
+    return kxoAllocator::malloc<float>(iNumOfFloats, kxoAlloc::kAlign16);
+}
+
+void kxofFree_AltiVec(float*& pfBuffer)
+{
+    if (pfBuffer)
+        kxoAllocator::free(pfBuffer);
+    pfBuffer = nullptr;
+}
+
+void kxofSetZero_AltiVec(float* pfBuffer, int iLength)
+{
+    kxoAssert(!(pfBuffer == 0));
+    kxoAssert(!((iLength < 0)));
+    if (iLength > 0)
+        std::memset(pfBuffer, 0, sizeof(float) * iLength);
+}
+
+void kxofRealCalcMean_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfResult == 0));
+    kxoAssert(!((iLengthAsPowOf4 <= 0)));
+    float fSum = 0.F;
+    int i = 0;
+#if KXO_HAVE_SSE
+    i = sumBlocks(pfSrc, iLengthAsPowOf4, &fSum);
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        fSum += pfSrc[i];
+    *pfResult = fSum / iLengthAsPowOf4;
+}
+
+void kxofRealCalcStd_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfResult == 0));
+    kxoAssert(!((iLengthAsPowOf4 <= 0)));
+    float fMean = 0.F;
+    kxofRealCalcMean_AltiVec(pfSrc, &fMean, iLengthAsPowOf4);
+    float fSum = 0.F;
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4Mean = _mm_set1_ps(fMean);
+    __m128 v4Sum = _mm_setzero_ps();
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+    {
+        const __m128 v4Dev = _mm_sub_ps(_mm_loadu_ps(&pfSrc[i]), v4Mean);
+        v4Sum = _mm_add_ps(v4Sum, _mm_mul_ps(v4Dev, v4Dev));
+    }
+    fSum = horizontalSum(v4Sum);
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        fSum += (pfSrc[i] - fMean) * (pfSrc[i] - fMean);
+    // A single value divides 0 by 0 and yields NaN: there is no sample deviation of one value.
+    *pfResult = std::sqrt(fSum / (iLengthAsPowOf4 - 1));
+}
+
+void kxofRealFindMax_AltiVec(float* pfSrc, float* pfMax, int* piIdx, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfMax == 0 || piIdx == 0));
+    kxoAssert(!(iLengthAsPowOf4 < 0));
+    // Scalar on purpose: the last index of equal maxima wins and NaNs never do, which a lane-wise
+    // maximum cannot tell without a second pass.
+    float fMax = kxoFindMaxStartValue;
+    int iIdx = 0;
+    for (int i = 0; i < iLengthAsPowOf4; i++)
+    {
+        if (pfSrc[i] >= fMax)
+        {
+            fMax = pfSrc[i];
+            iIdx = i;
+        }
+    }
+    *pfMax = fMax;
+    *piIdx = iIdx;
+}
+
+void kxofRealMaxVec_AltiVec(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0 || pfSrc == 0));
+    kxoAssert(!((iLengthAsPowOf4 < 0)));
+    int i = 0;
+#if KXO_HAVE_SSE
+    // _mm_max_ps(a, b) = a > b ? a : b keeps pfSrcDest whenever a NaN is involved, as the loop does.
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+        _mm_storeu_ps(&pfSrcDest[i], _mm_max_ps(_mm_loadu_ps(&pfSrc[i]), _mm_loadu_ps(&pfSrcDest[i])));
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = (pfSrcDest[i] < pfSrc[i]) ? pfSrc[i] : pfSrcDest[i];
+}
+
+#if KXO_HAVE_SSE
+#define KXO_BINARY_LOOP(DEST, SRC, LEN, SSEOP, SCALAROP)                                                     \
+    int i = 0;                                                                                               \
+    for (; i + 4 <= (LEN); i += 4)                                                                           \
+        _mm_storeu_ps(&(DEST)[i], SSEOP(_mm_loadu_ps(&(DEST)[i]), _mm_loadu_ps(&(SRC)[i])));                 \
+    for (; i < (LEN); i++)                                                                                   \
+        (DEST)[i] SCALAROP(SRC)[i];
+#define KXO_SCALAR_LOOP(DEST, VALUE, LEN, SSEOP, SCALAROP)                                                   \
+    const __m128 v4Value = _mm_set1_ps(VALUE);                                                               \
+    int i = 0;                                                                                               \
+    for (; i + 4 <= (LEN); i += 4)                                                                           \
+        _mm_storeu_ps(&(DEST)[i], SSEOP(_mm_loadu_ps(&(DEST)[i]), v4Value));                                 \
+    for (; i < (LEN); i++)                                                                                   \
+        (DEST)[i] SCALAROP(VALUE);
+#else
+#define KXO_BINARY_LOOP(DEST, SRC, LEN, SSEOP, SCALAROP)                                                     \
+    for (int i = 0; i < (LEN); i++)                                                                          \
+        (DEST)[i] SCALAROP(SRC)[i];
+#define KXO_SCALAR_LOOP(DEST, VALUE, LEN, SSEOP, SCALAROP)                                                   \
+    for (int i = 0; i < (LEN); i++)                                                                          \
+        (DEST)[i] SCALAROP(VALUE);
+#endif
+
+void kxofRealAdd_I_AltiVec(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfSrcDest == 0));
+    KXO_BINARY_LOOP(pfSrcDest, pfSrc, iLengthAsPowOf4, _mm_add_ps, +=)
+}
+
+void kxofRealAddC_I_AltiVec(float* pfSrcDest, float fValue, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    kxoAssert(!(iLengthAsPowOf4 < 0));
+    KXO_SCALAR_LOOP(pfSrcDest, fValue, iLengthAsPowOf4, _mm_add_ps, +=)
+}
+
+void kxofRealSub_I_AltiVec(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfSrcDest == 0));
+    KXO_BINARY_LOOP(pfSrcDest, pfSrc, iLengthAsPowOf4, _mm_sub_ps, -=)
+}
+
+void kxofRealMul_I_AltiVec(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfSrcDest == 0));
+    KXO_BINARY_LOOP(pfSrcDest, pfSrc, iLengthAsPowOf4, _mm_mul_ps, *=)
+}
+
+void kxofRealMulC_I_AltiVec(float* pfSrcDest, float fValue, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    KXO_SCALAR_LOOP(pfSrcDest, fValue, iLengthAsPowOf4, _mm_mul_ps, *=)
+}
+
+void kxofRealDiv_I_AltiVec(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfDenomSrc == 0 || pfNomSrcDest == 0));
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    KXO_BINARY_LOOP(pfNomSrcDest, pfDenomSrc, iLengthAsPowOf4, _mm_div_ps, /=)
+}
+
+void kxofRealMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc1 == 0 || pfSrc2 == 0 || pfSrcDest == 0));
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    int i = 0;
+#if KXO_HAVE_SSE
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+    {
+        const __m128 v4Prod = _mm_mul_ps(_mm_loadu_ps(&pfSrc1[i]), _mm_loadu_ps(&pfSrc2[i]));
+        _mm_storeu_ps(&pfSrcDest[i], _mm_add_ps(_mm_loadu_ps(&pfSrcDest[i]), v4Prod));
+    }
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] += pfSrc1[i] * pfSrc2[i];
+}
+
+void kxofRealAbs_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+        _mm_storeu_ps(&pfSrcDest[i], _mm_and_ps(_mm_loadu_ps(&pfSrcDest[i]), v4AbsMask));
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = std::fabs(pfSrcDest[i]);
+}
+
+void kxofRealExp_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
+{
+    for (int i = 0; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = std::exp(pfSrcDest[i]);
+}
+
+void kxofRealSqrt_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    vsqrt_I_MAC_AltiVec(pfSrcDest, iLengthAsPowOf4);
+}
+
+void kxofRealLn_I_AltiVec(float* pfSrcDest, float fThreshold, float fReplacement, int iLengthAsPowOf4)
+{
+    for (int i = 0; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = std::log((pfSrcDest[i] < fThreshold) ? fReplacement : pfSrcDest[i]);
+}
+
+void kxofRealLThresh_I_AltiVec(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    kxoAssert(!(iLengthAsPowOf4 < 0));
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4Thresh = _mm_set1_ps(fThreshold), v4Value = _mm_set1_ps(fValue);
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+    {
+        const __m128 v4X = _mm_loadu_ps(&pfSrcDest[i]);
+        _mm_storeu_ps(&pfSrcDest[i], select4(_mm_cmplt_ps(v4X, v4Thresh), v4Value, v4X));
+    }
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = (pfSrcDest[i] < fThreshold) ? fValue : pfSrcDest[i];
+}
+
+void kxofRealHThresh_I_AltiVec(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    kxoAssert(!(iLengthAsPowOf4 < 0));
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4Thresh = _mm_set1_ps(fThreshold), v4Value = _mm_set1_ps(fValue);
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+    {
+        const __m128 v4X = _mm_loadu_ps(&pfSrcDest[i]);
+        _mm_storeu_ps(&pfSrcDest[i], select4(_mm_cmpgt_ps(v4X, v4Thresh), v4Value, v4X));
+    }
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        pfSrcDest[i] = (pfSrcDest[i] > fThreshold) ? fValue : pfSrcDest[i];
+}
+
+void kxofRealDotProduct_AltiVec(float* pfSrc1, float* pfSrc2, float* pfResult, int iLengthAsPowOf4)
+{
+    kxoAssert(!((pfSrc1 == 0) || (pfSrc2 == 0) || (pfResult == 0)));
+    kxoAssert(!(iLengthAsPowOf4 < 0));
+    float fSum = 0.F;
+    int i = 0;
+#if KXO_HAVE_SSE
+    __m128 v4Sum = _mm_setzero_ps();
+    for (; i + 4 <= iLengthAsPowOf4; i += 4)
+        v4Sum = _mm_add_ps(v4Sum, _mm_mul_ps(_mm_loadu_ps(&pfSrc1[i]), _mm_loadu_ps(&pfSrc2[i])));
+    fSum = horizontalSum(v4Sum);
+#endif
+    for (; i < iLengthAsPowOf4; i++)
+        fSum += pfSrc1[i] * pfSrc2[i];
+    *pfResult = fSum;
+}
+
+void kxofCompMergeReIm_AltiVec(float* pfDest, float* pfReal, float* pfImag, int iComplexLengthAsPowOf4)
+{
+    kxoAssert(!((pfDest == 0) || (pfReal == 0) || (pfImag == 0)));
+    kxoAssert(!(iComplexLengthAsPowOf4 < 0));
+    const int iHalf = iComplexLengthAsPowOf4 / 2;
+    if (iHalf < 1)
+        return;
+    std::memmove(pfDest, pfReal, sizeof(float) * (iHalf + 1));
+    std::memmove(&pfDest[iHalf + 1], pfImag, sizeof(float) * (iHalf - 1));
+}
+
+void kxofCompSplitReIm_AltiVec(float* pfReal, float* pfImag, float* pfSrc, int iComplexLengthAsPowOf4)
+{
+    kxoAssert(!((pfSrc == 0) || (pfReal == 0) || (pfImag == 0)));
+    kxoAssert(!((iComplexLengthAsPowOf4 < 0)));
+    const int iHalf = iComplexLengthAsPowOf4 / 2;
+    if (iHalf < 1)
+        return;
+    std::memmove(pfReal, pfSrc, sizeof(float) * (iHalf + 1));
+    std::memmove(pfImag, &pfSrc[iHalf + 1], sizeof(float) * (iHalf - 1));
+}
+
+void kxofCompAdd_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
+{
+    kxofRealAdd_I_AltiVec(pfSrcDest, pfSrc, 2 * iRealLengthAsPowOf4);
+}
+
+// Bins 1 .. N/2-1 of the spectrum layout: real parts at k, imaginary parts at N/2 + k, so four
+// consecutive bins are two contiguous 4-float groups. Bins 0 and N/2 are real and done apart.
+
+void kxofCompMul_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!((pfSrcDest == 0) || (pfSrc == 0)));
+    kxoAssert(!((iRealLengthAsPowOf4 < 0)));
+    const int iHalf = iRealLengthAsPowOf4;
+    if (iHalf < 1)
+        return;
+    pfSrcDest[0] *= pfSrc[0];
+    pfSrcDest[iHalf] *= pfSrc[iHalf];
+    float* pfAr = pfSrcDest;
+    float* pfAi = &pfSrcDest[iHalf];
+    const float* pfBr = pfSrc;
+    const float* pfBi = &pfSrc[iHalf];
+    int k = 1;
+#if KXO_HAVE_SSE
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
+        const __m128 v4Br = _mm_loadu_ps(&pfBr[k]), v4Bi = _mm_loadu_ps(&pfBi[k]);
+        _mm_storeu_ps(&pfAr[k], _mm_sub_ps(_mm_mul_ps(v4Ar, v4Br), _mm_mul_ps(v4Ai, v4Bi)));
+        _mm_storeu_ps(&pfAi[k], _mm_add_ps(_mm_mul_ps(v4Ar, v4Bi), _mm_mul_ps(v4Ai, v4Br)));
+    }
+#endif
+    for (; k < iHalf; k++)
+    {
+        const float fAr = pfAr[k], fAi = pfAi[k];
+        pfAr[k] = fAr * pfBr[k] - fAi * pfBi[k];
+        pfAi[k] = fAr * pfBi[k] + fAi * pfBr[k];
+    }
+}
+
+void kxofCompDiv_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!((pfSrcDest == 0) || (pfSrc == 0)));
+    kxoAssert(!((iRealLengthAsPowOf4 < 0)));
+    const int iHalf = iRealLengthAsPowOf4;
+    if (iHalf < 1)
+        return;
+    pfSrcDest[0] /= pfSrc[0];
+    pfSrcDest[iHalf] /= pfSrc[iHalf];
+    float* pfAr = pfSrcDest;
+    float* pfAi = &pfSrcDest[iHalf];
+    const float* pfBr = pfSrc;
+    const float* pfBi = &pfSrc[iHalf];
+    int k = 1;
+#if KXO_HAVE_SSE
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
+        const __m128 v4Br = _mm_loadu_ps(&pfBr[k]), v4Bi = _mm_loadu_ps(&pfBi[k]);
+        const __m128 v4Denom = _mm_add_ps(_mm_mul_ps(v4Br, v4Br), _mm_mul_ps(v4Bi, v4Bi));
+        _mm_storeu_ps(&pfAr[k],
+                      _mm_div_ps(_mm_add_ps(_mm_mul_ps(v4Ar, v4Br), _mm_mul_ps(v4Ai, v4Bi)), v4Denom));
+        _mm_storeu_ps(&pfAi[k],
+                      _mm_div_ps(_mm_sub_ps(_mm_mul_ps(v4Ai, v4Br), _mm_mul_ps(v4Ar, v4Bi)), v4Denom));
+    }
+#endif
+    for (; k < iHalf; k++)
+    {
+        const float fAr = pfAr[k], fAi = pfAi[k];
+        const float fDenom = pfBr[k] * pfBr[k] + pfBi[k] * pfBi[k];
+        pfAr[k] = (fAr * pfBr[k] + fAi * pfBi[k]) / fDenom;
+        pfAi[k] = (fAi * pfBr[k] - fAr * pfBi[k]) / fDenom;
+    }
+}
+
+void kxofCompPhase_AltiVec(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!(pfDest == 0 || pfSrc == 0));
+    const int iHalf = iRealLengthAsPowOf4;
+    if (iHalf < 1)
+        return;
+    pfDest[0] = (pfSrc[0] < 0.F) ? kxoPi : 0.F;
+    for (int k = 1; k < iHalf; k++)
+        pfDest[k] = std::atan2(pfSrc[iHalf + k], pfSrc[k]);
+}
+
+void kxofCompMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!((pfSrcDest == 0) || (pfSrc1 == 0) || (pfSrc2 == 0)));
+    kxoAssert(!((iRealLengthAsPowOf4 < 0)));
+    const int iHalf = iRealLengthAsPowOf4;
+    if (iHalf < 1)
+        return;
+    pfSrcDest[0] += pfSrc1[0] * pfSrc2[0];
+    pfSrcDest[iHalf] += pfSrc1[iHalf] * pfSrc2[iHalf];
+    float* pfDr = pfSrcDest;
+    float* pfDi = &pfSrcDest[iHalf];
+    const float* pfAr = pfSrc1;
+    const float* pfAi = &pfSrc1[iHalf];
+    const float* pfBr = pfSrc2;
+    const float* pfBi = &pfSrc2[iHalf];
+    int k = 1;
+#if KXO_HAVE_SSE
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
+        const __m128 v4Br = _mm_loadu_ps(&pfBr[k]), v4Bi = _mm_loadu_ps(&pfBi[k]);
+        const __m128 v4Re = _mm_sub_ps(_mm_mul_ps(v4Ar, v4Br), _mm_mul_ps(v4Ai, v4Bi));
+        const __m128 v4Im = _mm_add_ps(_mm_mul_ps(v4Ar, v4Bi), _mm_mul_ps(v4Ai, v4Br));
+        _mm_storeu_ps(&pfDr[k], _mm_add_ps(_mm_loadu_ps(&pfDr[k]), v4Re));
+        _mm_storeu_ps(&pfDi[k], _mm_add_ps(_mm_loadu_ps(&pfDi[k]), v4Im));
+    }
+#endif
+    for (; k < iHalf; k++)
+    {
+        const float fAr = pfAr[k], fAi = pfAi[k], fBr = pfBr[k], fBi = pfBi[k];
+        pfDr[k] += fAr * fBr - fAi * fBi;
+        pfDi[k] += fAr * fBi + fAi * fBr;
+    }
+}
+
+void kxofCompAbs_AltiVec(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc1 == 0 || pfDest == 0));
+    kxoAssert(!((iRealLengthAsPowOf4 < 0)));
+    const int iHalf = iRealLengthAsPowOf4;
+    if (iHalf < 1)
+        return;
+    const float* pfRe = pfSrc1;
+    const float* pfIm = &pfSrc1[iHalf];
+    // pfDest may alias the real half of pfSrc1: bin k only reads positions k and iHalf + k.
+    pfDest[0] = std::fabs(pfRe[0]);
+    int k = 1;
+#if KXO_HAVE_SSE
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Re = _mm_loadu_ps(&pfRe[k]), v4Im = _mm_loadu_ps(&pfIm[k]);
+        _mm_storeu_ps(&pfDest[k], _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(v4Re, v4Re), _mm_mul_ps(v4Im, v4Im))));
+    }
+#endif
+    for (; k < iHalf; k++)
+        pfDest[k] = std::sqrt(pfRe[k] * pfRe[k] + pfIm[k] * pfIm[k]);
+}
+
+void kxofCompConj_I_AltiVec(float* pfSrcDest, int iComplexLength)
+{
+    kxoAssert(!(pfSrcDest == 0));
+    int i = iComplexLength / 2 + 1;
+#if KXO_HAVE_SSE
+    const __m128 v4SignMask = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    for (; i + 4 <= iComplexLength; i += 4)
+        _mm_storeu_ps(&pfSrcDest[i], _mm_xor_ps(_mm_loadu_ps(&pfSrcDest[i]), v4SignMask));
+#endif
+    for (; i < iComplexLength; i++)
+        pfSrcDest[i] = -pfSrcDest[i];
+}
+
+void kxofPrincArg_AltiVec(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4)
+{
+    kxoAssert(!(pfSrc == 0 || pfDest == 0));
+    kxoAssert(!((iRealLengthAsPowOf4 < 0)));
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4Pi = _mm_set1_ps(kxoPi), v4TwoPi = _mm_set1_ps(kxo2Pi);
+    const __m128 v4MinusInvTwoPi = _mm_set1_ps(-kxoInv2Pi);
+    for (; i + 4 <= iRealLengthAsPowOf4; i += 4)
+    {
+        const __m128 v4Shifted = _mm_add_ps(_mm_loadu_ps(&pfSrc[i]), v4Pi);
+        const __m128 v4Turns = floor4(_mm_mul_ps(v4Shifted, v4MinusInvTwoPi));
+        _mm_storeu_ps(&pfDest[i], _mm_add_ps(_mm_add_ps(_mm_mul_ps(v4TwoPi, v4Turns), v4Shifted), v4Pi));
+    }
+#endif
+    for (; i < iRealLengthAsPowOf4; i++)
+    {
+        const float fShifted = pfSrc[i] + kxoPi;
+        pfDest[i] = kxo2Pi * std::floor(fShifted * -kxoInv2Pi) + fShifted + kxoPi;
+    }
+}
+
+void vsqrt_I_MAC_AltiVec(float* pfSrcDest, int iLength)
+{
+    int i = 0;
+#if KXO_HAVE_SSE
+    for (; i + 4 <= iLength; i += 4)
+        _mm_storeu_ps(&pfSrcDest[i], _mm_sqrt_ps(_mm_loadu_ps(&pfSrcDest[i])));
+#endif
+    for (; i < iLength; i++)
+        pfSrcDest[i] = std::sqrt(pfSrcDest[i]);
+}
+
+int kxofFFTCreateInstance_AltiVec(CkxofFFT_If*& pFFT, int iBlockLength, int iZeroPaddingFactor,
+                                  CkxofFFT_If::_Fft_Windows_ eWindow)
+{
+    return kxoFFTFactory::create<CkxofFFTAltiVec>(pFFT, iBlockLength, iZeroPaddingFactor, eWindow);
+}
+
+int kxofFFTDestroyInstance_AltiVec(CkxofFFT_If*& pFFT)
+{
+    return kxoFFTFactory::destroy<CkxofFFTAltiVec>(pFFT);
+}

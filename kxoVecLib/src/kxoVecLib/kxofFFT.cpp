@@ -1,0 +1,131 @@
+// Parts of the FFT object shared by both implementations: window, input preparation, memory.
+
+#include "kxoVecLib/kxofFFT.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kxoVecLib/kxoAllocator.h"
+#include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoVecLib.h"
+#include "kxoVecLib/kxoVecLibConstants.h"
+
+void* CkxofFFT_If::operator new(std::size_t uiSize) noexcept
+{
+    return kxoAllocator::malloc(static_cast<int>(uiSize), kxoAlloc::kAlign8);
+}
+
+void CkxofFFT_If::operator delete(void* pvPtr) noexcept
+{
+    kxoAllocator::free(pvPtr);
+}
+
+CkxofFFT_If::CkxofFFT_If(int iBlockLength, int iZeroPaddingFactor, _Fft_Windows_ eWindow)
+    : m_iFFTLength(iBlockLength * iZeroPaddingFactor), m_iBlockLength(iBlockLength), m_pfWindow(nullptr),
+      m_eLastError(0), m_eWindow(eWindow)
+{
+    // 16-byte alignment: the window is multiplied in groups of 4 floats.
+    m_pfWindow = kxoAllocator::malloc<float>(m_iBlockLength, kxoAlloc::kAlign16);
+    if (!m_pfWindow)
+    {
+        m_eLastError = kxoVecLibMemError;
+        return;
+    }
+    CalculateWindow(eWindow);
+}
+
+CkxofFFT_If::~CkxofFFT_If()
+{
+    kxoAllocator::free(m_pfWindow);
+    m_pfWindow = nullptr;
+}
+
+void CkxofFFT_If::kxofSetWindow(float* pfWindow)
+{
+    if (!m_pfWindow)
+        return;
+    if (pfWindow)
+        std::memcpy(m_pfWindow, pfWindow, sizeof(float) * m_iBlockLength);
+    else
+        kxoAllocator::setZero(m_pfWindow, m_iBlockLength);
+}
+
+int CkxofFFT_If::kxofGetWindow(float* pfDest)
+{
+    if (pfDest && m_pfWindow)
+        std::memcpy(pfDest, m_pfWindow, sizeof(float) * m_iBlockLength);
+    return m_iBlockLength;
+}
+
+void CkxofFFT_If::CalculateWindow(_Fft_Windows_ eWindow)
+{
+    kxoAssert(!(!m_pfWindow));
+    kxoAssert(!(m_iBlockLength < 4));
+
+    const int iL = m_iBlockLength;
+    // All arithmetic in float with the library's float pi, so that both implementations and
+    // every platform compute the same window.
+    const float fLp1 = static_cast<float>(iL + 1);
+    const float fLm1 = static_cast<float>(iL - 1);
+    switch (eWindow)
+    {
+    case kWindowRect:
+        for (int i = 0; i < iL; i++)
+            m_pfWindow[i] = 1.F;
+        break;
+    case kWindowSine:
+        for (int i = 0; i < iL; i++)
+            m_pfWindow[i] = std::sin(static_cast<float>(i + 1) * kxoPi / fLp1);
+        break;
+    case kWindowHann:
+        for (int i = 0; i < iL; i++)
+            m_pfWindow[i] = 0.5F * (1.F - std::cos(kxo2Pi * static_cast<float>(i + 1) / fLp1));
+        break;
+    case kWindowHamming:
+        for (int i = 0; i < iL; i++)
+            m_pfWindow[i] = 0.54F - 0.46F * std::cos(kxo2Pi * static_cast<float>(i) / fLm1);
+        break;
+    case kWindowBlackman:
+        for (int i = 0; i < iL; i++)
+            m_pfWindow[i] = 0.42F - 0.5F * std::cos(kxo2Pi * static_cast<float>(i) / fLm1) +
+                            0.08F * std::cos(2.F * kxo2Pi * static_cast<float>(i) / fLm1);
+        break;
+    case kWindowTriangular:
+    case kWindowTriangular2:
+        for (int i = 0; i < iL / 2; i++)
+        {
+            float fValue = 2.F * static_cast<float>(i) / fLm1;
+            if (eWindow == kWindowTriangular2)
+                fValue *= fValue;
+            m_pfWindow[i] = fValue;
+            m_pfWindow[iL - 1 - i] = fValue;
+        }
+        break;
+    case kWindowUser:
+    default:
+        kxoAllocator::setZero(m_pfWindow, iL);
+        break;
+    }
+}
+
+int CkxofFFT_If::Log2(int iNum)
+{
+    int iLog = 0;
+    while (iLog < 31 && (1 << iLog) < iNum)
+        iLog++;
+    return iLog;
+}
+
+void CkxofFFT_If::PrepareInput(float* pfDest, float* pfSrc)
+{
+    if (pfDest != pfSrc)
+        std::memmove(pfDest, pfSrc, sizeof(float) * m_iBlockLength);
+    if (m_iFFTLength > m_iBlockLength)
+        std::memset(&pfDest[m_iBlockLength], 0, sizeof(float) * (m_iFFTLength - m_iBlockLength));
+    // A rectangular transform never applies its window, even one set later.
+    if (m_eWindow != kWindowRect)
+    {
+        for (int i = 0; i < m_iBlockLength; i++)
+            pfDest[i] *= m_pfWindow[i];
+    }
+}

@@ -1,0 +1,119 @@
+#include "kxoVecLib/kxofFFTAltiVec.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "kxoVecLib/kxoAllocator.h"
+#include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoVecLib.h"
+
+namespace
+{
+// FFTW's planner is not thread safe; only plan creation and destruction take this lock,
+// execution does not.
+std::mutex& plannerMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+
+// FFTW_MEASURE picks the fastest algorithm for this machine once per size (FFTW remembers the
+// result for later plans of the same size in the process); it overwrites the buffers, which
+// are ours and still empty at creation.
+constexpr unsigned kPlannerFlags = FFTW_MEASURE;
+} // namespace
+
+CkxofFFTAltiVec::CkxofFFTAltiVec(int iBlockLength, int iZeroPaddingFactor, _Fft_Windows_ eWindow)
+    : CkxofFFT_If(iBlockLength, iZeroPaddingFactor, eWindow), m_iHalfLength(m_iFFTLength / 2),
+      m_pfTime(nullptr), m_pfcFreq(nullptr), m_hForwardPlan(nullptr), m_hInversePlan(nullptr)
+{
+    if (m_eLastError == kxoVecLibNoError && BuildFFTTables() != kxoVecLibNoError)
+        m_eLastError = kxoVecLibMemError;
+}
+
+CkxofFFTAltiVec::~CkxofFFTAltiVec()
+{
+    FreeFFTTables();
+}
+
+int CkxofFFTAltiVec::BuildFFTTables()
+{
+    // 32-byte alignment lets FFTW use its widest SIMD code.
+    m_pfTime = kxoAllocator::malloc<float>(m_iFFTLength, kxoAlloc::kAlign32);
+    m_pfcFreq = static_cast<fftwf_complex*>(kxoAllocator::malloc(
+        static_cast<int>(sizeof(fftwf_complex)) * (m_iHalfLength + 1), kxoAlloc::kAlign32));
+    if (!m_pfTime || !m_pfcFreq)
+        return kxoVecLibMemError;
+
+    {
+        std::lock_guard<std::mutex> Lock(plannerMutex());
+        m_hForwardPlan = fftwf_plan_dft_r2c_1d(m_iFFTLength, m_pfTime, m_pfcFreq, kPlannerFlags);
+        m_hInversePlan = fftwf_plan_dft_c2r_1d(m_iFFTLength, m_pfcFreq, m_pfTime, kPlannerFlags);
+    }
+    if (!m_hForwardPlan || !m_hInversePlan)
+        return kxoVecLibMemError;
+    return kxoVecLibNoError;
+}
+
+int CkxofFFTAltiVec::FreeFFTTables()
+{
+    {
+        std::lock_guard<std::mutex> Lock(plannerMutex());
+        if (m_hForwardPlan)
+            fftwf_destroy_plan(m_hForwardPlan);
+        if (m_hInversePlan)
+            fftwf_destroy_plan(m_hInversePlan);
+    }
+    m_hForwardPlan = nullptr;
+    m_hInversePlan = nullptr;
+    kxoAllocator::free(m_pfTime);
+    kxoAllocator::free(m_pfcFreq);
+    m_pfTime = nullptr;
+    m_pfcFreq = nullptr;
+    return kxoVecLibNoError;
+}
+
+int CkxofFFTAltiVec::kxofFFT(float* pfDest, float* pfSrc)
+{
+    kxoAssert(!((pfDest == 0) || (pfSrc == 0)));
+    kxoAssert(!((m_pfWindow == 0)));
+    kxoAssert(!(m_eLastError != 0));
+
+    PrepareInput(m_pfTime, pfSrc);
+    fftwf_execute(m_hForwardPlan);
+
+    // FFTW gives the unscaled e^(-i) transform as N/2+1 interleaved bins.
+    const int iHalf = m_iHalfLength;
+    const fftwf_complex* pfcFreq = m_pfcFreq;
+    pfDest[0] = pfcFreq[0][0];
+    pfDest[iHalf] = pfcFreq[iHalf][0];
+    for (int k = 1; k < iHalf; k++)
+    {
+        pfDest[k] = pfcFreq[k][0];
+        pfDest[iHalf + k] = pfcFreq[k][1];
+    }
+    return kxoVecLibNoError;
+}
+
+int CkxofFFTAltiVec::kxofIFFT(float* pfDest, float* pfSrc)
+{
+    kxoAssert(!((pfDest == 0) || (pfSrc == 0)));
+    kxoAssert(!((m_pfWindow == 0)));
+    kxoAssert(!(m_eLastError != 0));
+
+    const int iHalf = m_iHalfLength;
+    fftwf_complex* pfcFreq = m_pfcFreq;
+    pfcFreq[0][0] = pfSrc[0];
+    pfcFreq[0][1] = 0.F;
+    pfcFreq[iHalf][0] = pfSrc[iHalf];
+    pfcFreq[iHalf][1] = 0.F;
+    for (int k = 1; k < iHalf; k++)
+    {
+        pfcFreq[k][0] = pfSrc[k];
+        pfcFreq[k][1] = pfSrc[iHalf + k];
+    }
+    // FFTW's unscaled c2r transform is exactly N times the inverse DFT of a Hermitian spectrum.
+    fftwf_execute(m_hInversePlan);
+    std::memcpy(pfDest, m_pfTime, sizeof(float) * m_iFFTLength);
+    return kxoVecLibNoError;
+}
