@@ -1,6 +1,7 @@
 // Factory, release and version queries of CryvBEAT_If.
 #include "ryvBEAT/ryvBEAT_If.h"
 
+#include "ryvBEAT/ryvBEAT0.h"
 #include "ryvBEAT/ryvBEAT3.h"
 
 namespace
@@ -17,8 +18,13 @@ int CryvBEAT_If::CreateInstance(CryvBEAT_If*& pCInstance, int iSampleRate, int i
     switch (eVersion)
     {
     case kEngineV0:
-        // The loop-based engine is not part of this library yet.
-        return kCreateFailed;
+    {
+        CryvBEAT* pCEngine = nullptr;
+        if (CryvBEAT::CreateInstance(pCEngine, iSampleRate, iNumOfChannels, nullptr) != kNoError)
+            return kCreateFailed;
+        pCInstance = pCEngine;
+        return kNoError;
+    }
     case kEngineV3:
     {
         CryvBEAT3* pCEngine = nullptr;
@@ -40,6 +46,12 @@ int CryvBEAT_If::DestroyInstance(CryvBEAT_If*& pCInstance)
     if (CryvBEAT3* pCEngine = dynamic_cast<CryvBEAT3*>(pCInstance))
     {
         CryvBEAT3::DestroyInstance(pCEngine);
+        pCInstance = nullptr;
+        return kNoError;
+    }
+    if (CryvBEAT* pCEngine = dynamic_cast<CryvBEAT*>(pCInstance))
+    {
+        CryvBEAT::DestroyInstance(pCEngine);
         pCInstance = nullptr;
         return kNoError;
     }
