@@ -88,6 +88,7 @@ public:
     // Automatic band mode: new band edges from the long-term spectrum.
     void ComputeFrequencyBands();
 
+    int GetSampleRate() const { return m_iSampleRate; }
     const stDerivedSizes& GetDerivedSizes() const { return m_sSizes; }
     int GetNumOfBands() const { return m_iNumOfBands; }
     // Band edge iIdx in bins (0 to number of bands; the last is N / 2).
@@ -128,6 +129,7 @@ private:
     const int m_iNumOfChannels;
     const int m_bRawMode;
     const stDerivedSizes m_sSizes;
+    const int m_iBufferSize; // N + 32768 samples
     bool m_bIsInitialised = false;
 
     // input
