@@ -208,14 +208,20 @@ void kxofRealMulC_I_AltiVec(float* pfSrcDest, float fValue, int iLengthAsPowOf4)
 void kxofRealDiv_I_AltiVec(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfDenomSrc == 0 || pfNomSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     KXO_BINARY_LOOP(pfNomSrcDest, pfDenomSrc, iLengthAsPowOf4, _mm_div_ps, /=)
 }
 
 void kxofRealMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrc1 == 0 || pfSrc2 == 0 || pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     int i = 0;
 #if KXO_HAVE_SSE
     for (; i + 4 <= iLengthAsPowOf4; i += 4)
@@ -231,7 +237,10 @@ void kxofRealMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int i
 void kxofRealAbs_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     int i = 0;
 #if KXO_HAVE_SSE
     const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
@@ -251,7 +260,10 @@ void kxofRealExp_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 void kxofRealSqrt_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     vsqrt_I_MAC_AltiVec(pfSrcDest, iLengthAsPowOf4);
 }
 

@@ -115,7 +115,10 @@ void kxofRealMulC_I_Gen(float* pfSrcDest, float fValue, int iLengthAsPowOf4)
 void kxofRealDiv_I_Gen(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfDenomSrc == 0 || pfNomSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     for (int i = 0; i < iLengthAsPowOf4; i++)
         pfNomSrcDest[i] /= pfDenomSrc[i];
 }
@@ -123,7 +126,10 @@ void kxofRealDiv_I_Gen(float* pfNomSrcDest, float* pfDenomSrc, int iLengthAsPowO
 void kxofRealMac_I_Gen(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrc1 == 0 || pfSrc2 == 0 || pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     for (int i = 0; i < iLengthAsPowOf4; i++)
         pfSrcDest[i] += pfSrc1[i] * pfSrc2[i];
 }
@@ -131,7 +137,10 @@ void kxofRealMac_I_Gen(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iLeng
 void kxofRealAbs_I_Gen(float* pfSrcDest, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     for (int i = 0; i < iLengthAsPowOf4; i++)
         pfSrcDest[i] = std::fabs(pfSrcDest[i]);
 }
@@ -145,7 +154,10 @@ void kxofRealExp_I_Gen(float* pfSrcDest, int iLengthAsPowOf4)
 void kxofRealSqrt_I_Gen(float* pfSrcDest, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrcDest == 0));
-    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4 % 4 != 0)));
+    // The check's text is reported verbatim.
+    // clang-format off
+    kxoAssert(!((iLengthAsPowOf4 < 0) || (iLengthAsPowOf4%4 != 0)));
+    // clang-format on
     for (int i = 0; i < iLengthAsPowOf4; i++)
         pfSrcDest[i] = std::sqrt(pfSrcDest[i]);
 }
