@@ -33,12 +33,12 @@ public:
     enum Error_t
     {
         kNoError = 0,
-        kMemError = 1000001,           // creation or allocation failed
-        kNotReady = 5000002,           // call in the wrong order, or too few onsets
-        kInvalidParam = 5000003,       // null pointer or argument out of range
-        kInvalidSampleRate = 5000004,  // sample rate of 11024 Hz or lower
+        kMemError = 1000001,             // creation or allocation failed
+        kNotReady = 5000002,             // call in the wrong order, or too few onsets
+        kInvalidParam = 5000003,         // null pointer or argument out of range
+        kInvalidSampleRate = 5000004,    // sample rate of 11024 Hz or lower
         kInvalidNumOfChannels = 5000005, // channel count of 0 or lower
-        kNoDownbeatPhase = 9999999     // no downbeat phase could be found
+        kNoDownbeatPhase = 9999999       // no downbeat phase could be found
     };
 
     enum Parameters_t
@@ -55,11 +55,11 @@ public:
 
     struct stDownbeatResult
     {
-        int iPeriod;        // bar period in samples
-        float fPeriodConf;  // strength of the chosen period peak
-        int iDownbeatPos;   // absolute sample position of a downbeat (time base of the onset marks)
-        float fMeterConf;   // strength of the downbeat comb match, at most 1
-        int iBeatsPerBar;   // 2 to 8, 1 when no subdivision was found
+        int iPeriod;       // bar period in samples
+        float fPeriodConf; // strength of the chosen period peak
+        int iDownbeatPos;  // absolute sample position of a downbeat (time base of the onset marks)
+        float fMeterConf;  // strength of the downbeat comb match, at most 1
+        int iBeatsPerBar;  // 2 to 8, 1 when no subdivision was found
     };
 
     // Sets pCDownbeat to null first. kInvalidSampleRate for iSampleRate <= 11024,
@@ -104,13 +104,15 @@ protected:
     ~CDownbeat();
     int Init();
 
+    int ProcessSegment();
     int EstimateTatumPeriod();
     int CalcCDF(float** ppfInput, int iNumOfSamples);
     void MapToTatumTime(float* pfFunction, int iMode = 0);
     int MatrixPeriodicityFunc(const float* pfFunction, float* pfPeriodicity) const;
     static void CleanPeriodicityFunc(float* pfFunction, int iLength);
     int BestMeterMatch(const float* pfFunction, int iCombSpacing);
-    static float ChromaDifference(const float* pfChromaA, const float* pfChromaB, dbChromaDiffMetrics_t eMetric);
+    static float ChromaDifference(const float* pfChromaA, const float* pfChromaB,
+                                  dbChromaDiffMetrics_t eMetric);
 
     static constexpr int kMaxLength = 8192 << 2; // onsets, tatums and samples per block
     static constexpr int kInitialOnsetCapacity = 2048;
@@ -126,13 +128,14 @@ protected:
     int* m_piOnsetTimes = nullptr;
     int m_iOnsetCapacity = 0;
 
-    float* m_pfCombinedFunc = nullptr;   // combined function, scratch of the tatum mapping
+    float* m_pfCombinedFunc = nullptr; // combined function, scratch of the tatum mapping
     float* m_pfEnhancedPeriodicity = nullptr;
     float* m_pfBassFunc = nullptr;
     float* m_pfChromaDiffFunc = nullptr;
     float* m_pfChromaPeriodicity = nullptr;
     float* m_pfBassPeriodicity = nullptr;
-    float** m_ppfSubBlock = nullptr; // channel pointers into the current block
+    float** m_ppfSubBlock = nullptr;    // channel pointers into the current block
+    float** m_ppfChromaBlock = nullptr; // channel pointers into the part of it for the chroma
 
     CBassIntensity* m_pCBassIntensity = nullptr;
     CChroma* m_pCChroma = nullptr;
@@ -156,6 +159,7 @@ protected:
     bool m_bBoundsSet = false;
     bool m_bSegmentComplete = false;
     bool m_bResultsReady = false;
+    int m_iProcessResult = -1; // result of Process for the current segment, -1 before it ran
 
     stDownbeatResult m_sResult = {0, 0, 0, 0, 0};
 };

@@ -1,0 +1,231 @@
+#include "Downbeat/BassIntensity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Downbeat/Downbeat.h"
+#include "Downbeat/Downmix.h"
+#include "kxoVecLib/RingBuffer.h"
+#include "kxoVecLib/kxoVecLib.h"
+#include "qParamEQ/ParametricEqIf.h"
+
+namespace
+{
+// Q of a second-order Butterworth section.
+constexpr float kButterworthQ = 0.70710677F;
+// Below this sum of squares the window counts as silent (running-sum rounding residue).
+constexpr double kSilenceSum = 1e-35;
+} // namespace
+
+int CBassIntensity::CreateInstance(CBassIntensity*& pCBassIntensity, int iSampleRate, int iNumOfChannels,
+                                   float fCutOffFreq, float fWindowLengthInS)
+{
+    pCBassIntensity = nullptr;
+    const double dWindowLength = static_cast<double>(iSampleRate) * fWindowLengthInS + 0.5;
+    if (iSampleRate < 1 || iNumOfChannels < 1 || !(fCutOffFreq >= 10.F && fCutOffFreq <= 20000.F) ||
+        !(dWindowLength >= 1. && dWindowLength < kWorkBufferLength))
+        return CDownbeat::kInvalidParam;
+
+    CBassIntensity* pCNew =
+        new (std::nothrow) CBassIntensity(iSampleRate, iNumOfChannels, static_cast<int>(dWindowLength));
+    if (!pCNew)
+        return CDownbeat::kMemError;
+    if (pCNew->Init(fCutOffFreq) != 0)
+    {
+        delete pCNew;
+        return CDownbeat::kMemError;
+    }
+    pCBassIntensity = pCNew;
+    return CDownbeat::kNoError;
+}
+
+int CBassIntensity::DestroyInstance(CBassIntensity*& pCBassIntensity)
+{
+    if (!pCBassIntensity)
+        return CDownbeat::kInvalidParam;
+    delete pCBassIntensity;
+    pCBassIntensity = nullptr;
+    return CDownbeat::kNoError;
+}
+
+CBassIntensity::CBassIntensity(int iSampleRate, int iNumOfChannels, int iWindowLength)
+    : m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels), m_iWindowLength(iWindowLength)
+{
+    kxoVecLibDispatcher();
+}
+
+CBassIntensity::~CBassIntensity()
+{
+    kxofFree(m_pfWorkBuffer);
+    if (m_pCEq)
+        CParametricEqIf::DestroyInstance(m_pCEq);
+    if (m_pCRingBuffer)
+        CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
+}
+
+int CBassIntensity::Init(float fCutOffFreq)
+{
+    m_pfWorkBuffer = kxofMalloc(kWorkBufferLength);
+    if (!m_pfWorkBuffer)
+        return CDownbeat::kMemError;
+    if (CParametricEqIf::CreateInstance(m_pCEq, static_cast<float>(m_iSampleRate), 1) != 0)
+        return CDownbeat::kMemError;
+    if (m_pCEq->SetType(CParametricEqIf::kLowPass) != 0 ||
+        m_pCEq->SetParam(CParametricEqIf::kParamFrequency, fCutOffFreq) != 0 ||
+        m_pCEq->SetParam(CParametricEqIf::kParamQ, kButterworthQ) != 0)
+        return CDownbeat::kInvalidParam;
+    // The window plus the sample entering it must fit, so that nothing still needed is
+    // overwritten.
+    if (CRingBuffer<float>::CreateInstance(m_pCRingBuffer, static_cast<unsigned int>(m_iWindowLength + 2)) !=
+        0)
+        return CDownbeat::kMemError;
+    return Reset();
+}
+
+int CBassIntensity::SetPointers(int* piOnsetTimes, float* pfOutput)
+{
+    if (!piOnsetTimes || !pfOutput)
+        return CDownbeat::kInvalidParam;
+    m_piOnsetsPtr = piOnsetTimes;
+    m_pfOutput = pfOutput;
+    return CDownbeat::kNoError;
+}
+
+int CBassIntensity::InitSegment(int iSegLength, int iSegStartPos, int iFirstOnsetIdx, int iLastOnsetIdx)
+{
+    if (iSegLength < 0 || iSegStartPos < 0 || iFirstOnsetIdx < 0)
+        return CDownbeat::kInvalidParam;
+    Reset();
+    m_iSegLength = iSegLength;
+    m_iSegStartPos = iSegStartPos;
+    m_iFirstOnsIdxInSeg = iFirstOnsetIdx;
+    m_iLastOnsIdxInSeg = iLastOnsetIdx;
+    m_iNextIdxToFill = iFirstOnsetIdx;
+    return CDownbeat::kNoError;
+}
+
+int CBassIntensity::Reset()
+{
+    m_iCurrentReadPos = 0;
+    m_dSumOfSquares = 0;
+    m_bPrimed = false;
+    m_bFinished = false;
+    m_iOnsetPosOffset = 0;
+    m_iNextIdxToFill = m_iFirstOnsIdxInSeg;
+    m_iNumOfSamplesFed = 0;
+    kxofSetZero(m_pfWorkBuffer, kWorkBufferLength);
+    m_pCRingBuffer->Reset();
+    m_pCEq->Reset();
+    return CDownbeat::kNoError;
+}
+
+int CBassIntensity::FeedInBuffer(float** ppfInput, int iNumOfSamples)
+{
+    if (!ppfInput || iNumOfSamples < 0)
+        return CDownbeat::kInvalidParam;
+    for (int c = 0; c < m_iNumOfChannels; c++)
+        if (!ppfInput[c])
+            return CDownbeat::kInvalidParam;
+    if (!m_piOnsetsPtr || !m_pfOutput)
+        return CDownbeat::kNotReady;
+    if (m_bFinished)
+        return CDownbeat::kNoError;
+
+    iNumOfSamples = std::min(iNumOfSamples, m_iSegLength - m_iNumOfSamplesFed);
+    int iDone = 0;
+    while (iDone < iNumOfSamples)
+    {
+        const int iChunk = std::min(iNumOfSamples - iDone, kWorkBufferLength);
+        float* apfChannels[1] = {m_pfWorkBuffer};
+        dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
+        const int iError = m_pCEq->Process(apfChannels, apfChannels, iChunk);
+        if (iError != 0)
+            return iError;
+
+        // One sample at a time: the ring holds just the window, so the window must slide
+        // before the next sample may overwrite the one leaving it.
+        for (int i = 0; i < iChunk; i++)
+        {
+            m_pCRingBuffer->PutPostInc(m_pfWorkBuffer[i]);
+            m_iNumOfSamplesFed++;
+            Advance(false);
+        }
+        iDone += iChunk;
+    }
+
+    if (m_iNumOfSamplesFed >= m_iSegLength)
+        return FinishSegment();
+    return CDownbeat::kNoError;
+}
+
+int CBassIntensity::FinishSegment()
+{
+    if (!m_bFinished && m_iNumOfSamplesFed > 0 && m_pfOutput)
+        Advance(true);
+    m_bFinished = true;
+    return CDownbeat::kNoError;
+}
+
+float CBassIntensity::SampleAt(int i, int iEnd) const
+{
+    while (i < 0 || i >= iEnd)
+        i = (i < 0) ? -i - 1 : 2 * iEnd - 1 - i;
+    return m_pCRingBuffer->GetOffW(i - m_iNumOfSamplesFed);
+}
+
+double CBassIntensity::GetLevel() const
+{
+    if (m_dSumOfSquares <= kSilenceSum)
+        return 0.;
+    return std::sqrt(std::fabs(m_dSumOfSquares / m_iWindowLength));
+}
+
+void CBassIntensity::WriteDueOnsets(double dLevel)
+{
+    while (m_iNextIdxToFill <= m_iLastOnsIdxInSeg &&
+           m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos <= m_iCurrentReadPos)
+    {
+        kxoAssert(!(m_iNextIdxToFill - m_iFirstOnsIdxInSeg >= (8192 << 2)));
+        m_pfOutput[m_iNextIdxToFill - m_iFirstOnsIdxInSeg] = static_cast<float>(dLevel);
+        m_iNextIdxToFill++;
+    }
+}
+
+// The window of centre c covers [c - W/2, c - W/2 + W). Before the segment start and after its
+// end the signal is mirrored (sample -1 is sample 0, sample end is sample end - 1).
+void CBassIntensity::Advance(bool bAtEnd)
+{
+    const int iHalf = m_iWindowLength / 2;
+    const int iAhead = m_iWindowLength - iHalf;
+    const int iEnd = bAtEnd ? m_iNumOfSamplesFed : m_iSegLength;
+
+    if (!m_bPrimed)
+    {
+        if (!bAtEnd && m_iNumOfSamplesFed < iAhead)
+            return;
+        double dSum = 0;
+        for (int i = -iHalf; i < iAhead; i++)
+        {
+            const double dValue = SampleAt(i, iEnd);
+            dSum += dValue * dValue;
+        }
+        m_dSumOfSquares = dSum;
+        m_iOnsetPosOffset = iAhead;
+        m_iCurrentReadPos = 0;
+        m_bPrimed = true;
+        WriteDueOnsets(GetLevel());
+    }
+
+    while (m_iCurrentReadPos < iEnd - 1 && m_iNextIdxToFill <= m_iLastOnsIdxInSeg)
+    {
+        const int iEntering = m_iCurrentReadPos + iAhead;
+        if (!bAtEnd && iEntering >= m_iNumOfSamplesFed)
+            break;
+        const double dLeaving = SampleAt(m_iCurrentReadPos - iHalf, iEnd);
+        const double dEntering = SampleAt(iEntering, iEnd);
+        m_dSumOfSquares += dEntering * dEntering - dLeaving * dLeaving;
+        m_iCurrentReadPos++;
+        WriteDueOnsets(GetLevel());
+    }
+}

@@ -1,0 +1,256 @@
+#include "Downbeat/Chroma.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Downbeat/Downbeat.h"
+#include "Downbeat/Downmix.h"
+#include "kxoVecLib/RingBuffer.h"
+#include "kxoVecLib/kxoVecLib.h"
+#include "kxoVecLib/kxoVecLibConstants.h"
+
+namespace
+{
+// Lower bin edges of the bands with their own magnitude threshold (independent of N); the last
+// band ends at N/2.
+constexpr int kBandEdges[] = {0, 28, 60, 100, 158, 254, 440, 800};
+constexpr int kNumOfBands = sizeof(kBandEdges) / sizeof(kBandEdges[0]);
+// A peak must rise by at least this much over each of the two bins on either side.
+constexpr float kMinPeakRise = 0.001F;
+constexpr int kLowestOctave = 3;
+constexpr int kHighestOctave = 8;
+} // namespace
+
+int CChroma::CreateInstance(CChroma*& pCChroma, int iSampleRate, int iNumOfChannels)
+{
+    pCChroma = nullptr;
+    if (iSampleRate < 1 || iNumOfChannels < 1)
+        return CDownbeat::kInvalidParam;
+    CChroma* pCNew = new (std::nothrow) CChroma(iSampleRate, iNumOfChannels);
+    if (!pCNew)
+        return CDownbeat::kMemError;
+    if (pCNew->Init() != 0)
+    {
+        delete pCNew;
+        return CDownbeat::kMemError;
+    }
+    pCChroma = pCNew;
+    return CDownbeat::kNoError;
+}
+
+int CChroma::DestroyInstance(CChroma*& pCChroma)
+{
+    if (!pCChroma)
+        return CDownbeat::kInvalidParam;
+    delete pCChroma;
+    pCChroma = nullptr;
+    return CDownbeat::kNoError;
+}
+
+CChroma::CChroma(int iSampleRate, int iNumOfChannels)
+    : m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels)
+{
+    kxoVecLibDispatcher();
+    const int iFactor = static_cast<int>(std::floor(iSampleRate / 44100. + 1e-5));
+    m_iFrameLength = iFactor < 1 ? 2048 : 4096 * kxoUtilInt2PowTwo(iFactor);
+    m_iHopLength = static_cast<int>(iSampleRate * 0.02322 + 0.5);
+}
+
+CChroma::~CChroma()
+{
+    kxofFree(m_pfWorkBuffer);
+    kxofFree(m_pfAccumulator);
+    kxofFree(m_pfMagnitude);
+    kxofFree(m_pfPhase);
+    kxofFree(m_pfPrevPhase);
+    if (m_pCRingBuffer)
+        CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
+    if (m_pCFFT)
+        kxofFFTDestroyInstance(m_pCFFT);
+}
+
+int CChroma::Init()
+{
+    const int iNumOfBins = m_iFrameLength / 2;
+    m_pfWorkBuffer = kxofMalloc(std::max(kWorkBufferLength, m_iFrameLength));
+    m_pfAccumulator = kxofMalloc(iNumOfBins);
+    m_pfMagnitude = kxofMalloc(iNumOfBins);
+    m_pfPhase = kxofMalloc(iNumOfBins);
+    m_pfPrevPhase = kxofMalloc(iNumOfBins);
+    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_pfPhase || !m_pfPrevPhase)
+        return CDownbeat::kMemError;
+    if (CRingBuffer<float>::CreateInstance(m_pCRingBuffer, static_cast<unsigned int>(2 * m_iFrameLength)) !=
+        0)
+        return CDownbeat::kMemError;
+    if (kxofFFTCreateInstance(m_pCFFT, m_iFrameLength, 1, CkxofFFT_If::kWindowHann) != 0)
+        return CDownbeat::kMemError;
+    return Reset();
+}
+
+int CChroma::Reset()
+{
+    const int iNumOfBins = m_iFrameLength / 2;
+    m_iFrameCount = 0;
+    kxofSetZero(m_pfAccumulator, iNumOfBins);
+    kxofSetZero(m_pfPrevPhase, iNumOfBins);
+    kxofSetZero(m_pfWorkBuffer, std::max(kWorkBufferLength, m_iFrameLength));
+    std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
+    m_pCRingBuffer->Reset();
+    return CDownbeat::kNoError;
+}
+
+int CChroma::Analyze(float** ppfInput, int iNumOfSamples)
+{
+    if (!ppfInput || iNumOfSamples < 0)
+        return CDownbeat::kInvalidParam;
+    for (int c = 0; c < m_iNumOfChannels; c++)
+        if (!ppfInput[c])
+            return CDownbeat::kInvalidParam;
+
+    // At most one frame per pass, so the ring (two frames) never overruns: fewer than N
+    // samples are left after the frames of the previous pass.
+    for (int iDone = 0; iDone < iNumOfSamples;)
+    {
+        const int iChunk = std::min(iNumOfSamples - iDone, m_iFrameLength);
+        dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
+        m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        iDone += iChunk;
+        while (m_pCRingBuffer->GetSamplesInBuffer() >= m_iFrameLength)
+        {
+            const int iError = ProcessBlock(m_iFrameLength);
+            if (iError != 0)
+                return iError;
+        }
+    }
+    return CDownbeat::kNoError;
+}
+
+float CChroma::PrincArg(float fPhase)
+{
+    const float fShifted = fPhase + kxoPi;
+    return kxo2Pi * std::floor(fShifted * -kxoInv2Pi) + fShifted + kxoPi;
+}
+
+int CChroma::ProcessBlock(int iNumOfSamples)
+{
+    const int N = m_iFrameLength;
+    const int iNumOfBins = N / 2;
+    iNumOfSamples = std::min(iNumOfSamples, N);
+    if (iNumOfSamples < 1)
+        return CDownbeat::kNoError;
+
+    kxofSetZero(m_pfWorkBuffer, N);
+    m_pCRingBuffer->GetPostInc(m_pfWorkBuffer, iNumOfSamples);
+    m_pCFFT->kxofFFT(m_pfWorkBuffer, m_pfWorkBuffer);
+    kxofCompPhase(m_pfPhase, m_pfWorkBuffer, iNumOfBins);
+    kxofCompAbs(m_pfMagnitude, m_pfWorkBuffer, iNumOfBins);
+
+    float fGlobalMean = 0;
+    kxofRealCalcMean(m_pfMagnitude, &fGlobalMean, iNumOfBins);
+    float fBandMean = 0;
+    kxofRealCalcMean(m_pfMagnitude, &fBandMean, std::min(kBandEdges[1], iNumOfBins));
+    float fThreshold = std::max(fGlobalMean, fBandMean);
+    int iBand = 0;
+
+    const bool bCheckFrequency = m_iFrameCount > 0;
+    const float fHalfRate = static_cast<float>(m_iSampleRate / 2);
+    const float fBinFreqScale = fHalfRate / static_cast<float>(iNumOfBins - 1);
+    const float fMaxFreqDeviation = fBinFreqScale * 0.5F;
+    const float fHopPhaseScale = static_cast<float>(m_iHopLength) * kxo2Pi / static_cast<float>(N);
+    const float fPhaseToFreq =
+        static_cast<float>(m_iSampleRate) / (static_cast<float>(m_iHopLength) * kxo2Pi);
+    const float* m = m_pfMagnitude;
+
+    for (int b = 0; b < iNumOfBins; b++)
+    {
+        float fValue = m[b] < fThreshold ? 0.F : m[b];
+
+        if (bCheckFrequency && fValue > 0)
+        {
+            const float fExpected = fHopPhaseScale * static_cast<float>(b);
+            const float fDeviation = PrincArg(m_pfPhase[b] - m_pfPrevPhase[b] - fExpected);
+            const float fInstFreq = fPhaseToFreq * (fDeviation + fExpected);
+            if (std::fabs(fBinFreqScale * static_cast<float>(b) - fInstFreq) > fMaxFreqDeviation)
+                fValue = 0;
+        }
+        if (b > 1 && b <= iNumOfBins - 3 && fValue > 0)
+        {
+            const bool bPeak = m[b] - m[b - 1] >= kMinPeakRise && m[b - 1] - m[b - 2] >= kMinPeakRise &&
+                               m[b] - m[b + 1] >= kMinPeakRise && m[b + 1] - m[b + 2] >= kMinPeakRise;
+            if (!bPeak)
+                fValue = 0;
+        }
+        m_pfAccumulator[b] += fValue;
+
+        // The band means leave out the band's last bin, as the threshold always has.
+        const int iNextEdge = iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins;
+        if (b < iNumOfBins - 1 && b >= iNextEdge - 1 && iBand + 1 < kNumOfBands)
+        {
+            iBand++;
+            const int iLower = kBandEdges[iBand];
+            const int iUpper = iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins;
+            const int iLength = std::min(iUpper, iNumOfBins) - iLower - 1;
+            if (iLength > 0)
+            {
+                kxofRealCalcMean(m_pfMagnitude + iLower, &fBandMean, iLength);
+                fThreshold = std::max(fGlobalMean, fBandMean);
+            }
+        }
+    }
+
+    std::copy(m_pfPhase, m_pfPhase + iNumOfBins, m_pfPrevPhase);
+    m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) - (N - m_iHopLength));
+    m_iFrameCount++;
+    return CDownbeat::kNoError;
+}
+
+int CChroma::GetResults(float* pfChroma)
+{
+    if (!pfChroma)
+        return CDownbeat::kInvalidParam;
+    if (m_iFrameCount == 0)
+    {
+        std::fill(pfChroma, pfChroma + kNumOfChromaBins, 0.F);
+        return CDownbeat::kNoError;
+    }
+
+    while (m_pCRingBuffer->GetSamplesInBuffer() >= m_iFrameLength)
+        ProcessBlock(m_iFrameLength);
+    ProcessBlock(m_pCRingBuffer->GetSamplesInBuffer());
+
+    const int iNumOfBins = m_iFrameLength / 2;
+    // power of the mean magnitude
+    const float fNorm = 1.F / static_cast<float>(m_iFrameCount);
+    for (int b = 0; b < iNumOfBins; b++)
+    {
+        const float fMean = m_pfAccumulator[b] * fNorm;
+        m_pfAccumulator[b] = fMean * fMean;
+    }
+
+    // Each pitch class takes the bins within a quarter tone of its centre frequency, so that
+    // neighbouring classes never share a bin.
+    const double dBinsPerHz = static_cast<double>(m_iFrameLength) / m_iSampleRate;
+    float fMax = 0;
+    for (int c = 0; c < kNumOfChromaBins; c++)
+    {
+        double dSum = 0;
+        for (int o = kLowestOctave; o <= kHighestOctave; o++)
+        {
+            const double dFreq = 440. * std::pow(2., o - 4.75 + c / 12.);
+            const int iLow = static_cast<int>(std::pow(2., -1. / 24.) * dFreq * dBinsPerHz + 0.5);
+            const int iHigh = std::min(
+                static_cast<int>(std::pow(2., 1. / 24.) * dFreq * dBinsPerHz + 0.5) - 1, iNumOfBins - 1);
+            for (int b = iLow; b <= iHigh; b++)
+                dSum += m_pfAccumulator[b];
+        }
+        m_afResult[c] = static_cast<float>(std::sqrt(dSum));
+        fMax = std::max(fMax, m_afResult[c]);
+    }
+    if (fMax > 0)
+        for (float& fValue : m_afResult)
+            fValue /= fMax;
+
+    std::copy(m_afResult, m_afResult + kNumOfChromaBins, pfChroma);
+    return Reset();
+}
