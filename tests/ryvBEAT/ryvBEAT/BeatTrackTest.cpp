@@ -1,0 +1,309 @@
+// The beat tracker on small hand-made onset lists.
+#include "ryvBEAT/BeatTrack.h"
+#include "OnsetTracking/BeatMarks.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const int kSampleRate = 44100;
+const float kfTatum120 = 11025.F; // half a beat at 120 BPM, 44.1 kHz
+
+struct stOnset
+{
+    int iPos;
+    float fEnergy;
+};
+
+class BeatTrackTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CBeatTrackIf::DestroyInstance(m_pCTracker); }
+
+    void SetOnsets(const std::vector<stOnset>& asOnsets)
+    {
+        m_COnsets.Reset();
+        for (const stOnset& s : asOnsets)
+            m_COnsets.AddMark(s.iPos, s.fEnergy);
+    }
+    // Onsets every iStep samples from iFirst on; every second one is stronger.
+    void SetRegularOnsets(int iNum, int iFirst, int iStep)
+    {
+        std::vector<stOnset> asOnsets;
+        for (int i = 0; i < iNum; ++i)
+            asOnsets.push_back({iFirst + i * iStep, i % 2 ? .5F : .9F});
+        SetOnsets(asOnsets);
+    }
+    void MakeTracker(float fBpm)
+    {
+        CBeatTrackIf::DestroyInstance(m_pCTracker);
+        ASSERT_EQ(CBeatTrackIf::CreateInstance(m_pCTracker, &m_COnsets, &m_CBeats, fBpm, kSampleRate), 0);
+    }
+    stBeatGrid* GetGrids(float* pfExponent = nullptr)
+    {
+        stBeatGrid* psGrids = nullptr;
+        EXPECT_EQ(m_pCTracker->GetState(&psGrids, pfExponent), CBeatTrackIf::kNumOfGrids);
+        return psGrids;
+    }
+    static const stBeatGrid& Main(const stBeatGrid* psGrids) { return psGrids[2]; }
+    // Primes like the engine does and returns a copy of the primed state.
+    std::vector<stBeatGrid> Prime(float* pfExponent)
+    {
+        m_pCTracker->SetUseEnergyRatio(0);
+        m_pCTracker->SetBPMAdapt(1);
+        m_pCTracker->PreProcessData();
+        m_pCTracker->PreProcessData();
+        stBeatGrid* psGrids = GetGrids(pfExponent);
+        return std::vector<stBeatGrid>(psGrids, psGrids + CBeatTrackIf::kNumOfGrids);
+    }
+    std::vector<stBeatInfoEntry> Beats()
+    {
+        stBeatInfoEntry* psBeats = nullptr;
+        m_CBeats.GetMarkBuffer(psBeats);
+        return std::vector<stBeatInfoEntry>(psBeats, psBeats + m_CBeats.GetNumOfMarks());
+    }
+
+    CBeatMarks m_COnsets;
+    CBeatMarks m_CBeats;
+    CBeatTrackIf* m_pCTracker = nullptr;
+};
+
+TEST_F(BeatTrackTest, InitWithTempoSetsPeriodsAndBpmOfAllGrids)
+{
+    SetRegularOnsets(20, 1000, 11025);
+    MakeTracker(120.F);
+    EXPECT_EQ(m_pCTracker->PreProcessData(), 0);
+    const stBeatGrid* psGrids = GetGrids();
+    const float afFactors[] = {4.F, 2.F, 1.F, .5F, 6.F, 3.F, 1.5F};
+    for (int k = 0; k < CBeatTrackIf::kNumOfGrids; ++k)
+    {
+        EXPECT_FLOAT_EQ(psGrids[k].fFactor, afFactors[k]);
+        EXPECT_FLOAT_EQ(psGrids[k].fInvFactor, 1.F / afFactors[k]);
+        EXPECT_FLOAT_EQ(psGrids[k].fPeriod, afFactors[k] * kfTatum120);
+        EXPECT_FLOAT_EQ(psGrids[k].fBpm, 120.F);
+        EXPECT_FLOAT_EQ(psGrids[k].fBeatPos, 1000.F);
+        EXPECT_FLOAT_EQ(psGrids[k].fExpectedPos, 1000.F + psGrids[k].fPeriod);
+        EXPECT_FLOAT_EQ(psGrids[k].fSmoothedScore, .4F);
+    }
+    EXPECT_FLOAT_EQ(psGrids[1].fPeriod, 22050.F);
+    EXPECT_EQ(m_CBeats.GetNumOfMarks(), 0) << "the first call only places the grids";
+}
+
+TEST_F(BeatTrackTest, InitWithoutTempoDerivesPeriodFromFirstIntervals)
+{
+    // 5000 samples is 264.6 BPM as a base period: one more interval is added (10000, 132.3).
+    SetRegularOnsets(20, 0, 5000);
+    MakeTracker(0.F);
+    m_pCTracker->PreProcessData();
+    const stBeatGrid& sMain = Main(GetGrids());
+    EXPECT_FLOAT_EQ(sMain.fPeriod, 10000.F);
+    EXPECT_NEAR(sMain.fBpm, 132.3F, .01F);
+    EXPECT_FLOAT_EQ(sMain.fSmoothedScore, 0.F) << "fractional part of 5000 / 5000";
+}
+
+TEST_F(BeatTrackTest, CoincidingFirstOnsetsWithoutTempoStillGiveAPeriod)
+{
+    // Two onsets at one position and no tempo: the derived period would be zero and the
+    // period doubling would never end.
+    SetOnsets({{1000, .9F}, {1000, .9F}, {1000, .9F}, {1000, .9F}, {1000, .9F}, {1000, .9F}, {1000, .9F}});
+    MakeTracker(0.F);
+    m_pCTracker->PreProcessData();
+    const stBeatGrid& sMain = Main(GetGrids());
+    EXPECT_GE(sMain.fPeriod, 1.F);
+    EXPECT_TRUE(std::isfinite(sMain.fBpm));
+    m_pCTracker->PreProcessData();
+}
+
+TEST_F(BeatTrackTest, ZeroGridStateNeverLoops)
+{
+    SetRegularOnsets(40, 1000, 11025);
+    MakeTracker(0.F);
+    stBeatGrid asZero[CBeatTrackIf::kNumOfGrids] = {};
+    m_pCTracker->Reset(0.F, asZero, 1.F, 1, 0);
+    EXPECT_EQ(m_pCTracker->ProcessDataBkwd(), 0);
+    EXPECT_EQ(m_pCTracker->ProcessData(), 0);
+    m_pCTracker->Reset(120.F, 2.F, asZero, 1.F, 0);
+    EXPECT_EQ(m_pCTracker->ProcessData(), 0);
+    EXPECT_EQ(m_CBeats.GetNumOfMarks(), 0);
+}
+
+TEST_F(BeatTrackTest, StartChoiceScansTheFirstQuarterOfTheOnsets)
+{
+    // 100 onsets: the choice looks at onsets 5 to 24 only.
+    std::vector<stOnset> asOnsets;
+    for (int i = 0; i < 100; ++i)
+        asOnsets.push_back({10000 + i * 11025, .1F});
+    asOnsets[4].fEnergy = .95F;  // before the range
+    asOnsets[25].fEnergy = .95F; // after it
+    asOnsets[17].fEnergy = .6F;
+    asOnsets[21].fEnergy = .6F; // equal value later: the first one stays
+    SetOnsets(asOnsets);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    m_pCTracker->Reset(0.F, asState.data(), fExponent, 0, 0);
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, static_cast<float>(asOnsets[17].iPos));
+}
+
+TEST_F(BeatTrackTest, StartBeyondLastOnsetSkipsBackwardPass)
+{
+    SetRegularOnsets(40, 1000, 11025);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    m_CBeats.Reset();
+    m_pCTracker->Reset(0.F, asState.data(), fExponent, 10000000, 0);
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, -1.F);
+    m_pCTracker->ProcessDataBkwd();
+    EXPECT_EQ(m_CBeats.GetNumOfMarks(), 0);
+    // Stepped forward by whole main periods from -1 - period to the first position >= 0.
+    const stBeatGrid& sMain = Main(GetGrids());
+    EXPECT_GE(sMain.fBeatPos, 0.F);
+    EXPECT_LT(sMain.fBeatPos, sMain.fPeriod);
+}
+
+TEST_F(BeatTrackTest, PrimingReturnsMinusOneWhenOnsetsEndBeforeCoarsestExpectation)
+{
+    SetRegularOnsets(6, 0, 1000); // ends at 5000, the coarsest grid expects a beat at 66150
+    MakeTracker(120.F);
+    EXPECT_EQ(m_pCTracker->PreProcessData(), 0);
+    EXPECT_EQ(m_pCTracker->PreProcessData(), -1);
+    EXPECT_EQ(m_CBeats.GetNumOfMarks(), 0);
+}
+
+TEST_F(BeatTrackTest, FewOnsetsLeaveTheGridsEmpty)
+{
+    SetRegularOnsets(5, 0, 11025);
+    MakeTracker(120.F);
+    EXPECT_EQ(m_pCTracker->PreProcessData(), 0);
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fPeriod, 0.F);
+    EXPECT_EQ(m_pCTracker->PreProcessData(), 0);
+    EXPECT_EQ(m_pCTracker->ProcessData(), 0);
+    EXPECT_EQ(m_CBeats.GetNumOfMarks(), 0);
+}
+
+TEST_F(BeatTrackTest, GetOnsetOffsetFindsStrongestPhase)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        const float fWeight = (i == 2 || i == 6) ? 1.F : 0.F;
+        m_CBeats.AddMark(i * 1000, fWeight, 120.F, 1.F);
+    }
+    MakeTracker(120.F);
+    EXPECT_EQ(m_pCTracker->GetOnsetOffset(4), 2);
+    EXPECT_EQ(m_pCTracker->GetOnsetOffset(0), 0);
+}
+
+TEST_F(BeatTrackTest, GetOnsetOffsetWithoutPositiveSumIsZero)
+{
+    for (int i = 0; i < 10; ++i)
+        m_CBeats.AddMark(i * 1000, 0.F, 120.F, 1.F);
+    MakeTracker(120.F);
+    EXPECT_EQ(m_pCTracker->GetOnsetOffset(3), 0);
+}
+
+// Tracking over regular onsets, seeded with and without a tempo: the beat list locks to the
+// onsets at half a beat of the tempo.
+class BeatTrackRegularTest : public BeatTrackTest, public ::testing::WithParamInterface<float>
+{
+};
+
+TEST_P(BeatTrackRegularTest, LocksToRegularOnsets)
+{
+    const int iFirst = 3000;
+    const int iNumOfOnsets = 200;
+    SetRegularOnsets(iNumOfOnsets, iFirst, 11025); // eighth notes at 120 BPM
+    MakeTracker(GetParam());
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    EXPECT_GT(m_CBeats.GetNumOfMarks(), 0) << "priming appends marks";
+    EXPECT_LE(fExponent, 50.F);
+
+    // The engine's order: backward from a start, drop those beats, forward from the earliest.
+    const int iStart = iFirst + 50 * 11025;
+    m_CBeats.Reset();
+    m_pCTracker->SetUseEnergyRatio(.05F);
+    m_pCTracker->Reset(GetParam(), asState.data(), fExponent, iStart, 1);
+    m_pCTracker->SetBPMAdapt(0);
+    m_pCTracker->ProcessDataBkwd();
+    const std::vector<stBeatInfoEntry> asBackward = Beats();
+    ASSERT_GE(asBackward.size(), 45u);
+    EXPECT_LE(asBackward.front().position, iFirst + 11025);
+    m_CBeats.Reset();
+    m_pCTracker->ProcessData();
+
+    const std::vector<stBeatInfoEntry> asBeats = Beats();
+    ASSERT_GE(asBeats.size(), static_cast<size_t>(iNumOfOnsets - 10));
+    const int iLastOnset = iFirst + (iNumOfOnsets - 1) * 11025;
+    EXPECT_GE(asBeats.back().position, iLastOnset - 11025);
+    // Tolerance: 1 % of a tatum for spacing and lock once the tracker has settled.
+    const float fTol = .01F * kfTatum120;
+    for (size_t i = 10; i < asBeats.size(); ++i)
+    {
+        EXPECT_NEAR(asBeats[i].position - asBeats[i - 1].position, kfTatum120, fTol) << "beat " << i;
+        const float fPhase = std::fmod(static_cast<float>(asBeats[i].position - iFirst), kfTatum120);
+        EXPECT_LT(std::min(fPhase, kfTatum120 - fPhase), fTol) << "beat " << i;
+        EXPECT_NEAR(asBeats[i].bpm, 120.F, 1.2F);
+        EXPECT_GT(asBeats[i].probability, 0.F);
+        EXPECT_LE(asBeats[i].probability, 1.F);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedTempo, BeatTrackRegularTest, ::testing::Values(120.F, 0.F, 119.F));
+
+TEST_F(BeatTrackTest, BackwardPassKeepsAscendingBeatsFromStart)
+{
+    SetRegularOnsets(120, 2000, 11025);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    m_CBeats.Reset();
+    const int iStart = 2000 + 60 * 11025;
+    m_pCTracker->Reset(120.F, asState.data(), fExponent, iStart, 1);
+    m_pCTracker->ProcessDataBkwd();
+    const std::vector<stBeatInfoEntry> asBeats = Beats();
+    ASSERT_GE(asBeats.size(), 55u);
+    EXPECT_LT(asBeats.back().position, iStart);
+    for (size_t i = 1; i < asBeats.size(); ++i)
+        EXPECT_GT(asBeats[i].position, asBeats[i - 1].position);
+    // The tracker now stands at the earliest beat.
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, static_cast<float>(asBeats.front().position));
+}
+
+TEST_F(BeatTrackTest, SecondResetFormKeepsScoresAndBoundsAdaptationConstant)
+{
+    SetRegularOnsets(60, 1000, 11025);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    asState[2].fSmoothedScore = .321F;
+    m_pCTracker->Reset(0.F, 0.F, asState.data(), fExponent, 5000);
+    const stBeatGrid* psGrids = GetGrids();
+    EXPECT_FLOAT_EQ(Main(psGrids).fSmoothedScore, .321F);
+    EXPECT_FLOAT_EQ(Main(psGrids).fBeatPos, 5000.F);
+    EXPECT_FLOAT_EQ(Main(psGrids).fMatchScore, 0.F);
+    EXPECT_FLOAT_EQ(static_cast<CBeatTrack*>(m_pCTracker)->GetAdaptationConst(), .01F);
+}
+
+TEST_F(BeatTrackTest, FirstResetFormDerivesAdaptationConstantAndScore)
+{
+    // Onsets exactly every main period: r = mean / period is just below 1 and the spread is 0,
+    // so with the processing flag C = 2 * 10^r and the smoothed score is capped at 0.95.
+    SetRegularOnsets(60, 1000, 11025);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    m_pCTracker->Reset(120.F, asState.data(), fExponent, 5000, 1);
+    const float fMean = 59.F * 11025.F / 60.F;
+    const float fRatio = fMean / 11025.F;
+    EXPECT_NEAR(static_cast<CBeatTrack*>(m_pCTracker)->GetAdaptationConst(), 2.F * std::pow(10.F, fRatio),
+                1e-3F);
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fSmoothedScore, .95F);
+    // Snapped to the onset closest to 5000 (at 1000).
+    EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, 1000.F);
+}
+} // namespace

@@ -1,0 +1,271 @@
+// The whole analysis on synthesised music in several tempi and meters, determinism, stored
+// pre-analysis results and the diagnostic line.
+#include "EngineRun.h"
+#include "SynthMusic.h"
+#include "ryvBEAT/ryvBEAT3.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ryvtest::stAnalysis;
+using ryvtest::stSong;
+using ryvtest::stSongSpec;
+
+// Tolerances: the issue's 2 % for tempo and mark spacing; a downbeat counts as found within
+// 70 ms (the onset detector places marks at the steepest rise within a hop or two, and the
+// tracker smooths its positions).
+const double kdTempoTolerance = .02;
+const double kdDownbeatToleranceInS = .07;
+
+struct stMeterCase
+{
+    const char* pcName;
+    float fPulseBpm;
+    const char* pcPattern;
+    int iHatsPerPulse;
+    float fQuarterBpm;                     // true tempo in quarter notes
+    std::vector<int> aiAcceptedSignatures; // time-signature indices that describe the meter
+};
+
+std::ostream& operator<<(std::ostream& os, const stMeterCase& sCase)
+{
+    return os << sCase.pcName;
+}
+
+double Median(std::vector<double> ad)
+{
+    std::sort(ad.begin(), ad.end());
+    return ad.empty() ? 0. : ad[ad.size() / 2];
+}
+
+bool IsTempoOrOctave(double dMeasured, double dTrue)
+{
+    for (double dFactor : {1., 2., .5})
+    {
+        if (std::fabs(dMeasured - dTrue * dFactor) <= kdTempoTolerance * dTrue * dFactor)
+            return true;
+    }
+    return false;
+}
+
+class EngineMusicTest : public ::testing::TestWithParam<stMeterCase>
+{
+};
+
+TEST_P(EngineMusicTest, FindsTempoMeterAndDownbeat)
+{
+    const stMeterCase& sCase = GetParam();
+    stSongSpec sSpec;
+    sSpec.fPulseBpm = sCase.fPulseBpm;
+    sSpec.sPattern = sCase.pcPattern;
+    sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
+    sSpec.fLengthInS = 40.F;
+    stSong sSong = ryvtest::SynthesiseSong(sSpec);
+    const stAnalysis sResult =
+        ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), sSong.iSampleRate);
+    ASSERT_EQ(sResult.iFinishResult, 0);
+    ASSERT_EQ(sResult.iProcessResult, 0);
+    ASSERT_GT(sResult.asBeats.size(), 20u);
+
+    EXPECT_TRUE(IsTempoOrOctave(sResult.fOverallTempo, sCase.fQuarterBpm))
+        << "overall tempo " << sResult.fOverallTempo << ", true " << sCase.fQuarterBpm;
+
+    // Marks lie half a beat of the reported tempo apart.
+    std::vector<double> adSpacing;
+    for (size_t i = 1; i < sResult.asBeats.size(); ++i)
+        adSpacing.push_back(sResult.asBeats[i].position - sResult.asBeats[i - 1].position);
+    const double dHalfBeat = 30. * sSong.iSampleRate / sResult.fOverallTempo;
+    EXPECT_NEAR(Median(adSpacing), dHalfBeat, kdTempoTolerance * dHalfBeat);
+
+    EXPECT_NE(std::find(sCase.aiAcceptedSignatures.begin(), sCase.aiAcceptedSignatures.end(),
+                        sResult.iTimeSignatureIdx),
+              sCase.aiAcceptedSignatures.end())
+        << "time-signature index " << sResult.iTimeSignatureIdx;
+
+    ASSERT_GE(sResult.iFirstDownbeatIdx, 0);
+    ASSERT_LT(static_cast<size_t>(sResult.iFirstDownbeatIdx), sResult.asBeats.size());
+    const int iDownbeatPos = sResult.asBeats[static_cast<size_t>(sResult.iFirstDownbeatIdx)].position;
+    EXPECT_LT(ryvtest::DistanceToClosestBarStart(sSong, iDownbeatPos),
+              kdDownbeatToleranceInS * sSong.iSampleRate)
+        << "first downbeat at beat " << sResult.iFirstDownbeatIdx << ", sample " << iDownbeatPos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, EngineMusicTest,
+    ::testing::Values(stMeterCase{"FourFour90", 90.F, "KSKS", 2, 90.F, {8}},
+                      stMeterCase{"FourFour120", 120.F, "KSKS", 2, 120.F, {8}},
+                      stMeterCase{"FourFour150", 150.F, "KSKS", 2, 150.F, {8}},
+                      stMeterCase{"ThreeFour100", 100.F, "KSS", 2, 100.F, {6}},
+                      // Eighth notes at 240 per minute: a quarter-note tempo of 120; a bar of six
+                      // eighths spans six marks (or three when the tracker runs at quarter notes).
+                      stMeterCase{"SixEight", 240.F, "K--S--", 1, 120.F, {6, 3}}),
+    [](const ::testing::TestParamInfo<stMeterCase>& sInfo) { return std::string(sInfo.param.pcName); });
+
+stSong MakeTestSong(float fLengthInS = 40.F)
+{
+    stSongSpec sSpec;
+    sSpec.fPulseBpm = 120.F;
+    sSpec.fLengthInS = fLengthInS;
+    return ryvtest::SynthesiseSong(sSpec);
+}
+
+TEST(EngineDeterminism, SameInputSameResultAlsoAfterReset)
+{
+    stSong sSong = MakeTestSong();
+    const stAnalysis sFirst = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100);
+    const stAnalysis sSecond = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100);
+    ASSERT_GT(sFirst.asBeats.size(), 0u);
+    EXPECT_TRUE(sFirst == sSecond);
+
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    for (int iRun = 0; iRun < 2; ++iRun)
+    {
+        ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+        const stAnalysis sAgain = ryvtest::FinishAndQuery(pCEngine);
+        EXPECT_TRUE(sAgain == sFirst) << "run " << iRun;
+        EXPECT_EQ(pCEngine->Reset(), 0);
+    }
+    CryvBEAT_If::DestroyInstance(pCEngine);
+}
+
+TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResult)
+{
+    // Shorter than one and a half segments: every segment is analysed at the end, so the block
+    // size cannot move any decision.
+    stSong sSong = MakeTestSong(30.F);
+    const stAnalysis sReference =
+        ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512);
+    ASSERT_GT(sReference.asBeats.size(), 0u);
+    for (int iBlockSize : {1, 333, 65536})
+    {
+        const stAnalysis sResult =
+            ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, iBlockSize);
+        EXPECT_TRUE(sResult == sReference) << "block size " << iBlockSize;
+    }
+}
+
+TEST(EnginePreAnalysisResult, StoredResultReproducesBeatsWithoutFirstPass)
+{
+    stSong sSong = MakeTestSong();
+    CryvBEAT_If* pCFirst = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCFirst, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ryvtest::PreAnalyse(pCFirst, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+    ASSERT_EQ(pCFirst->FinishPreAnalysis(true), 0);
+
+    // What a caller stores: copies of everything handed out, plus the initial tempo.
+    stBeatInfoEntry* psOnsets = nullptr;
+    stBeatGrid* psGrid = nullptr;
+    int iNumOnsets = 0, iNumGrids = 0, iDown = 0, iPeriod = 0;
+    float fState = 0;
+    ASSERT_EQ(
+        pCFirst->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, &iDown, &iPeriod),
+        0);
+    ASSERT_EQ(iNumGrids, 7);
+    ASSERT_GT(iNumOnsets, 6);
+    const size_t iOnsetBytes = 16 * static_cast<size_t>(iNumOnsets);
+    std::vector<unsigned char> acOnsets(iOnsetBytes);
+    std::memcpy(acOnsets.data(), psOnsets, iOnsetBytes);
+    std::vector<stBeatGrid> asGrid(psGrid, psGrid + iNumGrids);
+    const float fTempo = pCFirst->GetInitialBPMEstimate();
+
+    const stAnalysis sOriginal = ryvtest::ProcessAndQuery(pCFirst);
+    CryvBEAT_If::DestroyInstance(pCFirst);
+
+    CryvBEAT_If* pCSecond = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCSecond, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ASSERT_EQ(pCSecond->SetPreAnalysisResult(reinterpret_cast<stBeatInfoEntry*>(acOnsets.data()), iNumOnsets,
+                                             asGrid.data(), iNumGrids, fState, iDown, iPeriod),
+              0);
+    ASSERT_EQ(pCSecond->SetInitialBPMEstimate(fTempo), 0);
+    const stAnalysis sRestored = ryvtest::ProcessAndQuery(pCSecond);
+    ASSERT_GT(sOriginal.asBeats.size(), 0u);
+    EXPECT_TRUE(sRestored == sOriginal);
+
+    // The restored engine hands the same result out again.
+    stBeatInfoEntry* psOnsets2 = nullptr;
+    stBeatGrid* psGrid2 = nullptr;
+    int iNumOnsets2 = 0, iDown2 = 0, iPeriod2 = 0;
+    ASSERT_EQ(pCSecond->GetPreAnalysisResult(psOnsets2, &iNumOnsets2, psGrid2, nullptr, nullptr, &iDown2,
+                                             &iPeriod2),
+              0);
+    EXPECT_EQ(iNumOnsets2, iNumOnsets);
+    EXPECT_EQ(std::memcmp(psOnsets2, acOnsets.data(), iOnsetBytes), 0);
+    EXPECT_EQ(iDown2, iDown);
+    EXPECT_EQ(iPeriod2, iPeriod);
+    CryvBEAT_If::DestroyInstance(pCSecond);
+}
+
+TEST(EngineDiagnostics, LineFormat)
+{
+    CDownbeat::stDownbeatResult sEstimate = {22050, 1.5F, 1234, .5F, 4};
+    char acLine[256];
+    CryvBEAT3::FormatMeterEstimateLine(acLine, sizeof(acLine), 44100, sEstimate);
+    EXPECT_STREQ(acLine, "22050 (120.0 bpm) (1.500000)\t 1234 (0.750000), beats: 4 \n");
+}
+
+TEST(EngineDiagnostics, OneLinePerMeterEstimateOnStandardOutput)
+{
+    stSong sSong = MakeTestSong(70.F); // one segment during the pass, the tail at its end
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ::testing::internal::CaptureStdout();
+    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+    pCEngine->FinishPreAnalysis(true);
+    const std::string sOutput = ::testing::internal::GetCapturedStdout();
+    CryvBEAT_If::DestroyInstance(pCEngine);
+
+    const std::regex sLine(
+        R"(-?\d+ \((-?\d+\.\d|inf|-inf) bpm\) \(-?\d+\.\d{6}\)\t -?\d+ \(-?\d+\.\d{6}\), beats: -?\d+ )");
+    std::istringstream sStream(sOutput);
+    std::string sText;
+    int iNumOfLines = 0;
+    while (std::getline(sStream, sText))
+    {
+        EXPECT_TRUE(std::regex_match(sText, sLine)) << "'" << sText << "'";
+        ++iNumOfLines;
+    }
+    EXPECT_EQ(iNumOfLines, 2) << sOutput;
+}
+
+TEST(EnginePreAnalysis, LongBlocksAreSplitIntoPiecesThatFit)
+{
+    // Blocks longer than half a segment (here 4 s segments, 3 s blocks): the buffering would
+    // otherwise compute a negative number of samples to keep.
+    stSong sSong = MakeTestSong(25.F);
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 4.F), 0);
+    ::testing::internal::CaptureStdout();
+    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 3 * 44100);
+    const stAnalysis sLong = ryvtest::FinishAndQuery(pCEngine);
+    const std::string sLongOutput = ::testing::internal::GetCapturedStdout();
+    CryvBEAT_If::DestroyInstance(pCEngine);
+
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 4.F), 0);
+    ::testing::internal::CaptureStdout();
+    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+    const stAnalysis sShort = ryvtest::FinishAndQuery(pCEngine);
+    const std::string sShortOutput = ::testing::internal::GetCapturedStdout();
+    CryvBEAT_If::DestroyInstance(pCEngine);
+
+    EXPECT_EQ(sLong.iFinishResult, 0);
+    EXPECT_EQ(sLong.iProcessResult, 0);
+    // Five segments of 4 s during the pass and the tail at its end, whatever the block size.
+    const auto iLongLines = std::count(sLongOutput.begin(), sLongOutput.end(), '\n');
+    EXPECT_GT(iLongLines, 0);
+    EXPECT_LE(iLongLines, 6);
+    EXPECT_EQ(iLongLines, std::count(sShortOutput.begin(), sShortOutput.end(), '\n'))
+        << sLongOutput << sShortOutput;
+    EXPECT_GT(sLong.asBeats.size(), 0u);
+    EXPECT_NEAR(sLong.fOverallTempo, sShort.fOverallTempo, 2.F);
+}
+} // namespace

@@ -1,0 +1,295 @@
+// The contract of CryvBEAT_If: factory, versions, codes in each state and index bounds.
+#include "EngineRun.h"
+#include "SynthMusic.h"
+#include "ryvBEAT/ryvBEAT_If.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ryvtest::stAnalysis;
+
+TEST(EngineInterface, VersionParts)
+{
+    struct
+    {
+        int iSelector;
+        int iExpected;
+    } const asCases[] = {{0, 3}, {1, 1}, {2, 8}, {3, 211}, {7, 3}, {-1, 3}};
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CryvBEAT_If::GetVersion(static_cast<CryvBEAT_If::Version_t>(sCase.iSelector)),
+                  sCase.iExpected)
+            << "selector " << sCase.iSelector;
+}
+
+TEST(EngineInterface, BuildDateHasCompilerDateForm)
+{
+    ASSERT_NE(CryvBEAT_If::GetBuildDate(), nullptr);
+    EXPECT_TRUE(std::regex_match(
+        std::string(CryvBEAT_If::GetBuildDate()),
+        std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-9]{4}")))
+        << CryvBEAT_If::GetBuildDate();
+}
+
+TEST(EngineInterface, CreateInstanceTable)
+{
+    struct
+    {
+        int iSampleRate;
+        int iNumOfChannels;
+        int iVersion;
+        float fSegmentLength;
+        int iExpectedCode;
+        bool bExpectInstance;
+    } const asCases[] = {
+        {44100, 2, CryvBEAT_If::kEngineV3, 30.F, 0, true},
+        {11025, 1, CryvBEAT_If::kEngineV3, 30.F, 0, true},
+        {11024, 2, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
+        {0, 2, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
+        {44100, 0, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
+        {44100, -3, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
+        {192000, 8, CryvBEAT_If::kEngineV3, 30.F, 0, true},
+        {44100, 2, CryvBEAT_If::kEngineV3, 0.F, CryvBEAT_If::kCreateFailed, false},
+        {44100, 2, CryvBEAT_If::kEngineV3, -1.F, CryvBEAT_If::kCreateFailed, false},
+        {44100, 2, CryvBEAT_If::kEngineV3, std::numeric_limits<float>::quiet_NaN(),
+         CryvBEAT_If::kCreateFailed, false},
+        {44100, 2, 2, 30.F, 0, false}, // unknown version: success code, no instance
+        {44100, 2, -1, 30.F, 0, false},
+    };
+    for (const auto& sCase : asCases)
+    {
+        CryvBEAT_If* pCEngine = reinterpret_cast<CryvBEAT_If*>(&pCEngine); // must be nulled first
+        const int iCode = CryvBEAT_If::CreateInstance(
+            pCEngine, sCase.iSampleRate, sCase.iNumOfChannels,
+            static_cast<CryvBEAT_If::eryvBEATVersion_t>(sCase.iVersion), sCase.fSegmentLength);
+        EXPECT_EQ(iCode, sCase.iExpectedCode)
+            << sCase.iSampleRate << " Hz, " << sCase.iNumOfChannels << " ch";
+        EXPECT_EQ(pCEngine != nullptr, sCase.bExpectInstance)
+            << sCase.iSampleRate << " Hz, " << sCase.iNumOfChannels << " ch";
+        if (pCEngine)
+        {
+            EXPECT_EQ(CryvBEAT_If::DestroyInstance(pCEngine), 0);
+            EXPECT_EQ(pCEngine, nullptr);
+        }
+    }
+}
+
+TEST(EngineInterface, VersionZeroEitherMakesAnEngineOrFailsCleanly)
+{
+    CryvBEAT_If* pCEngine = nullptr;
+    const int iCode = CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV0, 30.F);
+    EXPECT_EQ(iCode == 0, pCEngine != nullptr);
+    if (pCEngine)
+    {
+        EXPECT_EQ(CryvBEAT_If::DestroyInstance(pCEngine), 0);
+    }
+    else
+    {
+        EXPECT_EQ(iCode, CryvBEAT_If::kCreateFailed);
+    }
+}
+
+TEST(EngineInterface, DestroyNullIsInvalidParam)
+{
+    CryvBEAT_If* pCEngine = nullptr;
+    EXPECT_EQ(CryvBEAT_If::DestroyInstance(pCEngine), CryvBEAT_If::kInvalidParam);
+}
+
+class FreshEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CryvBEAT_If::CreateInstance(m_pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+        ASSERT_NE(m_pCEngine, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_pCEngine)
+            CryvBEAT_If::DestroyInstance(m_pCEngine);
+    }
+    CryvBEAT_If* m_pCEngine = nullptr;
+};
+
+TEST_F(FreshEngine, QueriesBeforeFinishSayNothingIsThere)
+{
+    const CryvBEAT_If::eTempoModes_t aeModes[] = {CryvBEAT_If::kTempoVariable, CryvBEAT_If::kTempoStraight};
+    for (CryvBEAT_If::eTempoModes_t eMode : aeModes)
+    {
+        EXPECT_EQ(m_pCEngine->GetNumBeatMarks(eMode), 0);
+        EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(eMode), -1);
+        EXPECT_EQ(m_pCEngine->GetFirstDownBeatEstimate(0, eMode), -1);
+        EXPECT_EQ(m_pCEngine->GetFirstDownBeatEstimate(8, eMode), -1);
+        EXPECT_EQ(m_pCEngine->GetOverallTempo(eMode), 0.F);
+        stBeatInfo sBeat = {7, 8.F, 9.F};
+        EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, eMode), CryvBEAT_If::kInvalidParam);
+        EXPECT_EQ(sBeat.position, 7);
+    }
+    EXPECT_FALSE(m_pCEngine->IsBPMEstimateReady());
+    EXPECT_EQ(m_pCEngine->GetInitialBPMEstimate(), 0.F);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    stBeatInfoEntry* psOnsets = nullptr;
+    stBeatGrid* psGrid = nullptr;
+    int iNumOnsets = 0, iNumGrids = 0, iDown = 0, iPeriod = 0;
+    float fState = 0;
+    EXPECT_EQ(m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, &iDown,
+                                               &iPeriod),
+              CryvBEAT_If::kNotReady);
+}
+
+TEST_F(FreshEngine, TempoFoldingOnRequest)
+{
+    struct
+    {
+        float fIn;
+        float fOut;
+    } const asCases[] = {
+        {170.F, 170.F}, {400.F, 100.F}, {30.F, 120.F}, {64.F, 128.F},
+        {180.F, 180.F}, {0.F, 0.F},     {-5.F, 0.F},   {std::numeric_limits<float>::infinity(), 0.F}};
+    for (const auto& sCase : asCases)
+    {
+        EXPECT_EQ(m_pCEngine->SetInitialBPMEstimate(sCase.fIn), 0);
+        EXPECT_FLOAT_EQ(m_pCEngine->CalculateInitialBPMEstimate(), sCase.fOut) << sCase.fIn;
+        EXPECT_FLOAT_EQ(m_pCEngine->GetInitialBPMEstimate(), sCase.fOut) << sCase.fIn;
+    }
+}
+
+TEST_F(FreshEngine, SilenceHasTooFewOnsets)
+{
+    std::vector<float> afSilence(44100 * 5, 0.F);
+    std::vector<float*> apf = {afSilence.data(), afSilence.data()};
+    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afSilence.size()), 4096);
+    EXPECT_EQ(m_pCEngine->FinishPreAnalysis(true), CryvBEAT_If::kNotEnoughData);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+    EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
+}
+
+TEST_F(FreshEngine, NullAndEmptyBlocksAreRefusedWithoutHarm)
+{
+    float afBlock[16] = {};
+    float* apfOneNull[2] = {afBlock, nullptr};
+    EXPECT_EQ(m_pCEngine->PreAnalysis(nullptr, 16), CryvBEAT_If::kInvalidParam);
+    EXPECT_EQ(m_pCEngine->PreAnalysis(apfOneNull, 16), CryvBEAT_If::kInvalidParam);
+    float* apf[2] = {afBlock, afBlock};
+    EXPECT_EQ(m_pCEngine->PreAnalysis(apf, 0), 0);
+    EXPECT_EQ(m_pCEngine->PreAnalysis(apf, -5), CryvBEAT_If::kInvalidParam);
+    EXPECT_EQ(m_pCEngine->GetBeatMark(nullptr, 0, CryvBEAT_If::kTempoVariable), CryvBEAT_If::kInvalidParam);
+    EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(nullptr, 10, nullptr, 7, 1.F, 0, 0),
+              CryvBEAT_If::kInvalidParam);
+}
+
+// One short song analysed once for the tests that need a processed engine.
+class ProcessedEngine : public FreshEngine
+{
+protected:
+    void SetUp() override
+    {
+        FreshEngine::SetUp();
+        ryvtest::stSongSpec sSpec;
+        sSpec.fLengthInS = 20.F;
+        m_sSong = ryvtest::SynthesiseSong(sSpec);
+        ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
+        ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    }
+    ryvtest::stSong m_sSong;
+};
+
+TEST_F(ProcessedEngine, BeatIndexBounds)
+{
+    // Ready but not processed: the priming marks are counted, single beats are refused.
+    EXPECT_GT(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+    stBeatInfo sBeat = {};
+    EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, CryvBEAT_If::kTempoVariable), CryvBEAT_If::kInvalidParam);
+
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    const CryvBEAT_If::eTempoModes_t aeModes[] = {CryvBEAT_If::kTempoVariable, CryvBEAT_If::kTempoStraight};
+    for (CryvBEAT_If::eTempoModes_t eMode : aeModes)
+    {
+        const int iNum = m_pCEngine->GetNumBeatMarks(eMode);
+        ASSERT_GT(iNum, 0);
+        struct
+        {
+            int iIdx;
+            int iExpected;
+        } const asCases[] = {{-1, CryvBEAT_If::kInvalidParam},
+                             {0, 0},
+                             {iNum - 1, 0},
+                             {iNum, CryvBEAT_If::kInvalidParam},
+                             {1 << 30, CryvBEAT_If::kInvalidParam}};
+        for (const auto& sCase : asCases)
+        {
+            stBeatInfo sOut = {-7, -7.F, -7.F};
+            EXPECT_EQ(m_pCEngine->GetBeatMark(&sOut, sCase.iIdx, eMode), sCase.iExpected) << sCase.iIdx;
+            if (sCase.iExpected != 0)
+            {
+                EXPECT_EQ(sOut.position, -7) << "record untouched";
+            }
+        }
+    }
+    const auto eBadMode = static_cast<CryvBEAT_If::eTempoModes_t>(5);
+    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(eBadMode), 0);
+    EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, eBadMode), CryvBEAT_If::kInvalidParam);
+}
+
+TEST_F(ProcessedEngine, ResetReturnsToCollecting)
+{
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    EXPECT_EQ(m_pCEngine->Reset(), 0);
+    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+    EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    EXPECT_EQ(m_pCEngine->GetInitialBPMEstimate(), 0.F);
+    EXPECT_FALSE(m_pCEngine->IsBPMEstimateReady());
+    stBeatInfo sBeat = {};
+    EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, CryvBEAT_If::kTempoVariable), CryvBEAT_If::kInvalidParam);
+}
+
+TEST_F(ProcessedEngine, StraightListIsEvenAndEndsJustAfterTrackedList)
+{
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    const stAnalysis sResult = ryvtest::Query(m_pCEngine);
+    ASSERT_GT(sResult.asStraightBeats.size(), 2u);
+    ASSERT_GT(sResult.fStraightTempo, 0.F);
+    const double dPeriod = 30. * 44100. / sResult.fStraightTempo;
+    for (size_t i = 0; i < sResult.asStraightBeats.size(); ++i)
+    {
+        const stBeatInfo& sBeat = sResult.asStraightBeats[i];
+        EXPECT_EQ(sBeat.probability, 1.F);
+        EXPECT_EQ(sBeat.bpm, sResult.fStraightTempo);
+        if (i > 0)
+        {
+            // Positions are rounded to whole samples.
+            EXPECT_NEAR(sBeat.position - sResult.asStraightBeats[i - 1].position, dPeriod, 1.);
+        }
+    }
+    const int iLastTracked = sResult.asBeats.back().position;
+    EXPECT_GE(sResult.asStraightBeats.back().position, iLastTracked);
+    EXPECT_LT(sResult.asStraightBeats[sResult.asStraightBeats.size() - 2].position, iLastTracked);
+}
+
+TEST_F(ProcessedEngine, StartAtDownbeatKeepsBeatsBeforeIt)
+{
+    int iDown = 0;
+    int iPeriod = 0;
+    stBeatInfoEntry* psOnsets = nullptr;
+    stBeatGrid* psGrid = nullptr;
+    int iNumOnsets = 0, iNumGrids = 0;
+    float fState = 0;
+    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, &iDown,
+                                               &iPeriod),
+              0);
+    EXPECT_EQ(iNumGrids, 7);
+    ASSERT_GT(iDown, 44100) << "the synthesised song's downbeat estimate lies after the first second";
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    stBeatInfo sFirst = {};
+    ASSERT_EQ(m_pCEngine->GetBeatMark(&sFirst, 0, CryvBEAT_If::kTempoVariable), 0);
+    EXPECT_LT(sFirst.position, iDown);
+}
+} // namespace
