@@ -2,18 +2,20 @@
 // forward FFTs that the detector has to perform anyway (one of N = 2048 per 256-sample hop).
 //
 // Counters:
-//   realtime_factor   audio duration / wall time of the detector (higher is faster)
-//   fft_multiple      detector time / time of the same number of bare forward FFTs, both
-//                     measured in the same iteration (target: at most 2.5)
+//   realtime_factor   audio duration / CPU time of the detector (higher is faster)
+//   fft_multiple      detector CPU time / CPU time of the same number of bare forward FFTs,
+//                     both measured in the same iteration (target: at most 2.5)
+// Times are the thread's CPU time, so that other load on a shared machine does not count.
 #include "OnsetTracking/OnsetTrackingIntern.h"
 
 #include "kxoVecLib/kxoVecLib.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -81,9 +83,13 @@ const StereoSignal& MusicLikeSignal()
     return s;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
+// CPU time of this thread: the machines this runs on are shared, and wall time would count
+// other processes' work against the detector.
+double ThreadSeconds()
 {
-    return std::chrono::duration<double>(d).count();
+    timespec sTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &sTime);
+    return static_cast<double>(sTime.tv_sec) + 1e-9 * static_cast<double>(sTime.tv_nsec);
 }
 
 // Runs the whole signal through a new detector; returns the number of marks.
@@ -134,13 +140,13 @@ void BM_OnsetDetectionVsBareFfts(benchmark::State& state)
     int iNumOfFrames = 0;
     for (auto _ : state)
     {
-        const auto tStart = std::chrono::steady_clock::now();
+        const double dStart = ThreadSeconds();
         iNumOfMarks = RunDetector(s, iNumOfFrames);
-        const auto tMiddle = std::chrono::steady_clock::now();
+        const double dMiddle = ThreadSeconds();
         benchmark::DoNotOptimize(RunBareFfts(s, iNumOfFrames, pCFFT, afSpectrum));
-        const auto tEnd = std::chrono::steady_clock::now();
-        dDetectorSeconds += Seconds(tMiddle - tStart);
-        dFftSeconds += Seconds(tEnd - tMiddle);
+        const double dEnd = ThreadSeconds();
+        dDetectorSeconds += dMiddle - dStart;
+        dFftSeconds += dEnd - dMiddle;
     }
     kxofFFTDestroyInstance(pCFFT);
 
@@ -152,7 +158,7 @@ void BM_OnsetDetectionVsBareFfts(benchmark::State& state)
     state.counters["frames"] = iNumOfFrames;
     state.counters["marks"] = iNumOfMarks;
 }
-BENCHMARK(BM_OnsetDetectionVsBareFfts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OnsetDetectionVsBareFfts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace kxoOnsetTracking;
 
 namespace
@@ -35,19 +39,59 @@ int ClampToInt(int64_t iValue)
     return static_cast<int>(std::min<int64_t>(std::max<int64_t>(iValue, INT_MIN), INT_MAX));
 }
 
-float SanitiseSample(float fSample)
+// Not-a-number becomes silence, anything beyond kfMaxAbsSample (infinity included) is limited.
+// Written without branches so that the loops over a block vectorise.
+inline float SanitiseSample(float fSample)
 {
-    if (std::fabs(fSample) <= kfMaxAbsSample)
-        return fSample;
-    if (std::isnan(fSample))
-        return 0.F;
-    return std::copysign(kfMaxAbsSample, fSample);
+    const float fAboveFloor = fSample < -kfMaxAbsSample ? -kfMaxAbsSample : fSample;
+    const float fLimited = fAboveFloor > kfMaxAbsSample ? kfMaxAbsSample : fAboveFloor;
+    return fSample == fSample ? fLimited : 0.F;
 }
 
 float SineSquared(int iIdx, int iLength)
 {
     const double dSine = std::sin((iIdx + 1) * kdPi / (iLength + 1));
     return static_cast<float>(dSine * dSine);
+}
+
+// How far bin magnitudes B (frame t-1) and C (frame t) rise above fNeighbourMaxA, the largest
+// magnitude around the bin in frame t-2. A bin counts only when both newer frames lie above it:
+// a rise that holds for two frames is an onset, a single-frame spike is not.
+inline float SustainedRise(float fNeighbourMaxA, float fB, float fC)
+{
+    const float fLow = fB < fC ? fB : fC;
+    const float fHigh = fB < fC ? fC : fB;
+    return fLow > fNeighbourMaxA ? fHigh - fNeighbourMaxA : 0.F;
+}
+
+// Sum of SustainedRise over the bins iBegin to iEnd - 1, each with its neighbours k - 1 and k + 1.
+// This loop is the detector's main cost beside the FFT, so it runs four bins at a time where SSE
+// is available (the compiler does not vectorise the conditional sum on its own).
+float SumOfSustainedRises(const float* pfA, const float* pfB, const float* pfC, int iBegin, int iEnd)
+{
+    float fSum = 0.F;
+    int k = iBegin;
+#if defined(__SSE2__)
+    __m128 vSum = _mm_setzero_ps();
+    for (; k + 4 <= iEnd; k += 4)
+    {
+        const __m128 vMaxA = _mm_max_ps(_mm_max_ps(_mm_loadu_ps(pfA + k - 1), _mm_loadu_ps(pfA + k)),
+                                        _mm_loadu_ps(pfA + k + 1));
+        const __m128 vB = _mm_loadu_ps(pfB + k);
+        const __m128 vC = _mm_loadu_ps(pfC + k);
+        const __m128 vCounts = _mm_cmpgt_ps(_mm_min_ps(vB, vC), vMaxA);
+        vSum = _mm_add_ps(vSum, _mm_and_ps(vCounts, _mm_sub_ps(_mm_max_ps(vB, vC), vMaxA)));
+    }
+    alignas(16) float afLanes[4];
+    _mm_store_ps(afLanes, vSum);
+    fSum = (afLanes[0] + afLanes[1]) + (afLanes[2] + afLanes[3]);
+#endif
+    for (; k < iEnd; ++k)
+    {
+        const float fMaxA = std::max(std::max(pfA[k - 1], pfA[k]), pfA[k + 1]);
+        fSum += SustainedRise(fMaxA, pfB[k], pfC[k]);
+    }
+    return fSum;
 }
 
 // Band edges in bins from the constructor arguments; false when the layout cannot be used.
@@ -293,14 +337,17 @@ int COnsetTrackingIntern::PushIntoBuffer(float** ppfInputBufferInterleaved, int 
     float* pfDest = PrepareAppend(iNumberOfFrames);
     const float fNumOfChannels = static_cast<float>(m_iNumOfChannels);
     const float* pfFirst = ppfInputBufferInterleaved[0];
+#pragma omp simd
     for (int i = 0; i < iNumberOfFrames; ++i)
         pfDest[i] = pfFirst[i] / fNumOfChannels;
     for (int ch = 1; ch < m_iNumOfChannels; ++ch)
     {
         const float* pfChannel = ppfInputBufferInterleaved[ch];
+#pragma omp simd
         for (int i = 0; i < iNumberOfFrames; ++i)
             pfDest[i] += pfChannel[i] / fNumOfChannels;
     }
+#pragma omp simd
     for (int i = 0; i < iNumberOfFrames; ++i)
         pfDest[i] = SanitiseSample(pfDest[i]);
     m_iBufferPointer += iNumberOfFrames;
@@ -352,14 +399,16 @@ void COnsetTrackingIntern::AnalyseFrame()
     const int N = s.iFrameLength;
     ++m_iFrameCounter;
 
-    std::memcpy(m_pfFrame, m_pfInputBuffer + m_iBufferReadPos, sizeof(float) * static_cast<std::size_t>(N));
+    // The frame is read straight from the input buffer; it is copied into the FFT buffer only
+    // once, with the mean already removed.
+    float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
 
     // Loudest sample of the frame's first hop (the first of equal maxima) and where it lies.
     float fHopMax = -1.F;
     int iHopMaxOffset = 0;
     for (int i = 0; i < kHopSize; ++i)
     {
-        const float fAbs = std::fabs(m_pfFrame[i]);
+        const float fAbs = std::fabs(pfInput[i]);
         if (fAbs > fHopMax)
         {
             fHopMax = fAbs;
@@ -367,9 +416,12 @@ void COnsetTrackingIntern::AnalyseFrame()
         }
     }
     float fMean = 0.F;
-    kxofRealCalcMean(m_pfFrame, &fMean, N);
-    if (fMean >= kfMinMean)
-        kxofRealAddC_I(m_pfFrame, -fMean, N);
+    kxofRealCalcMean(pfInput, &fMean, N);
+    if (!(fMean >= kfMinMean))
+        fMean = 0.F;
+#pragma omp simd
+    for (int i = 0; i < N; ++i)
+        m_pfFrame[i] = pfInput[i] - fMean;
 
     const int iAmpLength = s.iAmplitudeHistoryLength;
     std::memmove(m_pfAmplitudeHistory, m_pfAmplitudeHistory + 1,
@@ -479,38 +531,13 @@ float COnsetTrackingIntern::GetGotoDistance(int iLowBin, int iHighBin) const
     const float* pfB = m_apfMagnitude[1];
     const float* pfC = m_apfMagnitude[2];
 
-    // A bin counts only when both newer frames exceed the neighbourhood maximum of frame t-2:
-    // a rise that holds for two frames is an onset, a single-frame spike is not.
-    auto rise = [&](int k, float fNeighbourMax)
-    {
-        const float fLow = std::min(pfB[k], pfC[k]);
-        return fLow > fNeighbourMax ? std::max(pfB[k], pfC[k]) - fNeighbourMax : 0.F;
-    };
-
     if (iLowBin == iHighBin)
-        return rise(iLowBin, pfA[iLowBin]);
+        return SustainedRise(pfA[iLowBin], pfB[iLowBin], pfC[iLowBin]);
 
-    float fSum = rise(iLowBin, std::max(pfA[iLowBin], pfA[iLowBin + 1]));
-    // Independent partial sums let the compiler vectorise the inner bins.
-    const int kiLanes = 8;
-    float afPartial[kiLanes] = {};
-    int k = iLowBin + 1;
-    for (; k + kiLanes <= iHighBin; k += kiLanes)
-    {
-        for (int j = 0; j < kiLanes; ++j)
-        {
-            const int i = k + j;
-            const float fMaxA = std::max(std::max(pfA[i - 1], pfA[i]), pfA[i + 1]);
-            const float fLow = std::min(pfB[i], pfC[i]);
-            const float fHigh = std::max(pfB[i], pfC[i]);
-            afPartial[j] += fLow > fMaxA ? fHigh - fMaxA : 0.F;
-        }
-    }
-    for (; k < iHighBin; ++k)
-        fSum += rise(k, std::max(std::max(pfA[k - 1], pfA[k]), pfA[k + 1]));
-    for (float fPartial : afPartial)
-        fSum += fPartial;
-    fSum += rise(iHighBin, std::max(pfA[iHighBin - 1], pfA[iHighBin]));
+    // The band's outer bins take their neighbourhood from inside the band only.
+    float fSum = SustainedRise(std::max(pfA[iLowBin], pfA[iLowBin + 1]), pfB[iLowBin], pfC[iLowBin]);
+    fSum += SumOfSustainedRises(pfA, pfB, pfC, iLowBin + 1, iHighBin);
+    fSum += SustainedRise(std::max(pfA[iHighBin - 1], pfA[iHighBin]), pfB[iHighBin], pfC[iHighBin]);
     return fSum;
 }
 
