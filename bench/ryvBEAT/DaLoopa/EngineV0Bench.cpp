@@ -18,28 +18,15 @@ const int kiSampleRate = 44100;
 const float kfSongSeconds = 180.F;
 const int kiBlockSize = 512; // as the application feeds the engine
 
-struct StereoSong
+// The song of the version-3 engine's tests (four-four at 120 bpm, drums, bass and chords), stereo.
+ryvtest::stSong& GetSong()
 {
-    std::vector<float> afLeft, afRight;
-};
-
-const StereoSong& GetSong()
-{
-    static const StereoSong sSong = []
+    static ryvtest::stSong sSong = []
     {
-        daloopatest::SongSpec sSpec;
-        sSpec.fBpm = 123.F;
+        ryvtest::stSongSpec sSpec;
+        sSpec.fLengthInS = kfSongSeconds;
         sSpec.iSampleRate = kiSampleRate;
-        sSpec.fSeconds = kfSongSeconds;
-        sSpec.fLeadInSeconds = 0.5F;
-        const std::vector<float> afMono = daloopatest::MakeSong(sSpec);
-        StereoSong sStereo;
-        for (float fSample : afMono)
-        {
-            sStereo.afLeft.push_back(0.6F * fSample);
-            sStereo.afRight.push_back(0.4F * fSample);
-        }
-        return sStereo;
+        return ryvtest::SynthesiseSong(sSpec);
     }();
     return sSong;
 }
@@ -47,8 +34,8 @@ const StereoSong& GetSong()
 // The application's whole protocol: pre-analysis in blocks, finish, process, queries, release.
 void AnalyseSong(benchmark::State& state, CryvBEAT_If::eryvBEATVersion_t eVersion)
 {
-    const StereoSong& sSong = GetSong();
-    const int iLength = static_cast<int>(sSong.afLeft.size());
+    ryvtest::stSong& sSong = GetSong();
+    const int iLength = sSong.GetLength();
     float fTempo = 0.F;
     int iNumOfBeats = 0;
     for (auto _ : state)
@@ -61,9 +48,8 @@ void AnalyseSong(benchmark::State& state, CryvBEAT_If::eryvBEATVersion_t eVersio
         }
         for (int iStart = 0; iStart < iLength; iStart += kiBlockSize)
         {
-            float* apfChannels[] = {const_cast<float*>(sSong.afLeft.data()) + iStart,
-                                    const_cast<float*>(sSong.afRight.data()) + iStart};
-            pCEngine->PreAnalysis(apfChannels, std::min(kiBlockSize, iLength - iStart));
+            std::vector<float*> apfChannels = sSong.GetChannelPointers(iStart);
+            pCEngine->PreAnalysis(apfChannels.data(), std::min(kiBlockSize, iLength - iStart));
         }
         if (pCEngine->FinishPreAnalysis(true) == 0 && pCEngine->Process(0.F, 0, false, false) == 0)
         {
@@ -96,9 +82,9 @@ void BM_EngineV3_3min(benchmark::State& state)
 // The estimator alone on the 24 seconds that version 0 hands it.
 void BM_DaLoopa_24s(benchmark::State& state)
 {
-    const StereoSong& sSong = GetSong();
+    const ryvtest::stSong& sSong = GetSong();
     const int iLength = 24 * kiSampleRate;
-    std::vector<float> afMono(sSong.afLeft.begin(), sSong.afLeft.begin() + iLength);
+    std::vector<float> afMono(sSong.aafChannels[0].begin(), sSong.aafChannels[0].begin() + iLength);
     float fBpm = 0.F;
     for (auto _ : state)
     {

@@ -1,6 +1,7 @@
 #include "DaLoopa/DaLoopa.h"
 
 #include "SynthMusic.h"
+#include "TempoMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -117,19 +118,22 @@ class DaLoopaLoops : public ::testing::TestWithParam<LoopCase>
 // The tempo of a synthesised loop is found within 2 %, up to the octave that folding chooses.
 TEST_P(DaLoopaLoops, FindsTheTempoOfASynthesisedLoop)
 {
-    daloopatest::SongSpec sSpec;
-    sSpec.fBpm = GetParam().fBpm;
+    ryvtest::stSongSpec sSpec;
+    sSpec.fPulseBpm = GetParam().fBpm;
     sSpec.iSampleRate = GetParam().iSampleRate;
-    sSpec.fSeconds = 24.F;
-    const std::vector<float> afSong = daloopatest::MakeSong(sSpec);
+    sSpec.iNumOfChannels = 1;
+    sSpec.fLengthInS = 24.F;
+    sSpec.fStartInS = 0.F;
+    const ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+    const std::vector<float>& afLoop = sSong.aafChannels[0];
 
     CDaLoopaHolder cHolder;
-    ASSERT_EQ(0, CDaLoopa::CreateInstance(cHolder.pCDaLoopa, 3, kiFFTSize, kiHop,
-                                          static_cast<int>(afSong.size()), sSpec.iSampleRate));
-    ASSERT_EQ(0, cHolder.pCDaLoopa->Process(afSong.data()));
+    ASSERT_EQ(0, CDaLoopa::CreateInstance(cHolder.pCDaLoopa, 3, kiFFTSize, kiHop, sSong.GetLength(),
+                                          sSpec.iSampleRate));
+    ASSERT_EQ(0, cHolder.pCDaLoopa->Process(afLoop.data()));
     const float fBpm = cHolder.pCDaLoopa->GetBPM();
-    EXPECT_TRUE(daloopatest::TempoMatches(fBpm, sSpec.fBpm, 0.02F))
-        << "estimated " << fBpm << " for " << sSpec.fBpm << " (band " << cHolder.pCDaLoopa->GetBestBand()
+    EXPECT_TRUE(daloopatest::TempoMatches(fBpm, sSpec.fPulseBpm, 0.02F))
+        << "estimated " << fBpm << " for " << sSpec.fPulseBpm << " (band " << cHolder.pCDaLoopa->GetBestBand()
         << ")";
     EXPECT_GE(fBpm, 50.F);
     EXPECT_LE(fBpm, 180.F);
@@ -138,7 +142,7 @@ TEST_P(DaLoopaLoops, FindsTheTempoOfASynthesisedLoop)
     const int iPeriod = cHolder.pCDaLoopa->GetBeatInterval();
     ASSERT_GT(iPeriod, 0);
     EXPECT_GE(cHolder.pCDaLoopa->GetStartPhase(), 0);
-    EXPECT_LE(cHolder.pCDaLoopa->GetLoopEnd(), static_cast<int>(afSong.size()));
+    EXPECT_LE(cHolder.pCDaLoopa->GetLoopEnd(), sSong.GetLength());
     EXPECT_EQ(0, (cHolder.pCDaLoopa->GetLoopEnd() - cHolder.pCDaLoopa->GetStartPhase()) % iPeriod);
 }
 

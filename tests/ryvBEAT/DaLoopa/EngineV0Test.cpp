@@ -5,6 +5,7 @@
 #include "OnsetTracking/OnsetTrackingIntern.h"
 
 #include "SynthMusic.h"
+#include "TempoMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,14 @@ struct EngineHolder
     }
 };
 
-// Feeds a mono song as two channels (left at 0.6, right at 0.4 of the signal) in blocks.
-void FeedStereo(CryvBEAT_If* pCEngine, const std::vector<float>& afSong, int iBlockSize)
+// Feeds the whole song in blocks of iBlockSize samples (the last one shorter).
+void Feed(CryvBEAT_If* pCEngine, ryvtest::stSong& sSong, int iBlockSize, int iFrom = 0, int iTo = -1)
 {
-    std::vector<float> afLeft(static_cast<size_t>(iBlockSize)), afRight(static_cast<size_t>(iBlockSize));
-    for (size_t iStart = 0; iStart < afSong.size(); iStart += static_cast<size_t>(iBlockSize))
+    const int iEnd = iTo < 0 ? sSong.GetLength() : iTo;
+    for (int iStart = iFrom; iStart < iEnd; iStart += iBlockSize)
     {
-        const int iLength =
-            static_cast<int>(std::min<size_t>(static_cast<size_t>(iBlockSize), afSong.size() - iStart));
-        for (int i = 0; i < iLength; i++)
-        {
-            afLeft[i] = 0.6F * afSong[iStart + i];
-            afRight[i] = 0.4F * afSong[iStart + i];
-        }
-        float* apfChannels[] = {afLeft.data(), afRight.data()};
-        ASSERT_EQ(0, pCEngine->PreAnalysis(apfChannels, iLength));
+        std::vector<float*> apfChannels = sSong.GetChannelPointers(iStart);
+        ASSERT_EQ(0, pCEngine->PreAnalysis(apfChannels.data(), std::min(iBlockSize, iEnd - iStart)));
     }
 }
 
@@ -63,9 +57,9 @@ bool SameBeats(const std::vector<stBeatInfo>& asA, const std::vector<stBeatInfo>
 }
 
 // The whole protocol of the application on one song; returns the beats.
-std::vector<stBeatInfo> Analyse(CryvBEAT_If* pCEngine, const std::vector<float>& afSong, int iBlockSize)
+std::vector<stBeatInfo> Analyse(CryvBEAT_If* pCEngine, ryvtest::stSong& sSong, int iBlockSize)
 {
-    FeedStereo(pCEngine, afSong, iBlockSize);
+    Feed(pCEngine, sSong, iBlockSize);
     EXPECT_EQ(0, pCEngine->FinishPreAnalysis(true));
     EXPECT_EQ(0, pCEngine->Process(0.F, 0, false, false));
     return ReadBeats(pCEngine);
@@ -74,14 +68,16 @@ std::vector<stBeatInfo> Analyse(CryvBEAT_If* pCEngine, const std::vector<float>&
 struct SongCase
 {
     const char* szName;
-    float fBpm;
-    int iBeatsPerBar;
-    float fFeltBpm; // tempo of the felt beat when it differs (the dotted quarter of 6/8), else 0
+    float fPulseBpm;
+    const char* szPattern; // one letter per pulse: K kick, S snare, - hi-hat only
+    int iHatsPerPulse;
+    float fQuarterBpm; // true tempo in quarter notes
+    float fFeltBpm;    // tempo of the felt beat when it differs (the dotted quarter of 6/8), else 0
 };
 
 bool TempoFits(float fEstimate, const SongCase& sCase)
 {
-    return daloopatest::TempoMatches(fEstimate, sCase.fBpm, 0.02F) ||
+    return daloopatest::TempoMatches(fEstimate, sCase.fQuarterBpm, 0.02F) ||
            (sCase.fFeltBpm > 0.F && daloopatest::TempoMatches(fEstimate, sCase.fFeltBpm, 0.02F));
 }
 
@@ -92,12 +88,12 @@ class EngineV0Songs : public ::testing::TestWithParam<SongCase>
 // Tempo within 2 % (or an octave), marks half a beat apart, index 8 throughout.
 TEST_P(EngineV0Songs, TracksTheTempoOfASynthesisedSong)
 {
-    daloopatest::SongSpec sSpec;
-    sSpec.fBpm = GetParam().fBpm;
-    sSpec.iBeatsPerBar = GetParam().iBeatsPerBar;
-    sSpec.fSeconds = 40.F;
-    sSpec.fLeadInSeconds = 1.F;
-    const std::vector<float> afSong = daloopatest::MakeSong(sSpec);
+    ryvtest::stSongSpec sSpec;
+    sSpec.fPulseBpm = GetParam().fPulseBpm;
+    sSpec.sPattern = GetParam().szPattern;
+    sSpec.iHatsPerPulse = GetParam().iHatsPerPulse;
+    sSpec.fLengthInS = 40.F;
+    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
 
     EngineHolder cEngine;
     ASSERT_EQ(
@@ -106,7 +102,7 @@ TEST_P(EngineV0Songs, TracksTheTempoOfASynthesisedSong)
     EXPECT_EQ(8, cEngine.pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable));
     EXPECT_EQ(-1, cEngine.pCEngine->GetFirstDownBeatEstimate(8, CryvBEAT_If::kTempoVariable));
 
-    const std::vector<stBeatInfo> asBeats = Analyse(cEngine.pCEngine, afSong, 512);
+    const std::vector<stBeatInfo> asBeats = Analyse(cEngine.pCEngine, sSong, 512);
     ASSERT_GT(asBeats.size(), 20u);
 
     const float fInitial = cEngine.pCEngine->GetInitialBPMEstimate();
@@ -133,14 +129,17 @@ TEST_P(EngineV0Songs, TracksTheTempoOfASynthesisedSong)
     EXPECT_EQ(iDownbeat, cEngine.pCEngine->GetFirstDownBeatEstimate(0, CryvBEAT_If::kTempoVariable));
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, EngineV0Songs,
-                         ::testing::Values(SongCase{"FourFour90", 90.F, 4, 0.F},
-                                           SongCase{"FourFour120", 120.F, 4, 0.F},
-                                           SongCase{"FourFour150", 150.F, 4, 0.F},
-                                           SongCase{"ThreeFour100", 100.F, 3, 0.F},
-                                           // 132 eighth notes a minute, felt as 44 dotted quarters
-                                           SongCase{"SixEight", 132.F, 6, 44.F}),
-                         [](const ::testing::TestParamInfo<SongCase>& sInfo) { return sInfo.param.szName; });
+// The songs of the version-3 engine's tests. The loop tempo assumes a four-four loop: a 3/4 bar
+// can pull it to two thirds of the tempo, which the beat-histogram check then corrects.
+INSTANTIATE_TEST_SUITE_P(
+    Songs, EngineV0Songs,
+    ::testing::Values(SongCase{"FourFour90", 90.F, "KSKS", 2, 90.F, 0.F},
+                      SongCase{"FourFour120", 120.F, "KSKS", 2, 120.F, 0.F},
+                      SongCase{"FourFour150", 150.F, "KSKS", 2, 150.F, 0.F},
+                      SongCase{"ThreeFour100", 100.F, "KSS", 2, 100.F, 0.F},
+                      // Eighth notes at 240 a minute: quarter notes at 120, dotted quarters at 80.
+                      SongCase{"SixEight", 240.F, "K--S--", 1, 120.F, 80.F}),
+    [](const ::testing::TestParamInfo<SongCase>& sInfo) { return sInfo.param.szName; });
 
 TEST(EngineV0, BeatHistogramBinsCoverFiftyTo240Bpm)
 {
@@ -234,20 +233,20 @@ class EngineV0Song120 : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        daloopatest::SongSpec sSpec;
-        sSpec.fBpm = 120.F;
-        sSpec.fSeconds = 30.F;
-        sSpec.fLeadInSeconds = 3.F;
-        s_pafSong = new std::vector<float>(daloopatest::MakeSong(sSpec));
+        ryvtest::stSongSpec sSpec;
+        sSpec.fPulseBpm = 120.F;
+        sSpec.fLengthInS = 30.F;
+        sSpec.fStartInS = 3.F;
+        s_psSong = new ryvtest::stSong(ryvtest::SynthesiseSong(sSpec));
     }
     static void TearDownTestSuite()
     {
-        delete s_pafSong;
-        s_pafSong = nullptr;
+        delete s_psSong;
+        s_psSong = nullptr;
     }
-    static std::vector<float>* s_pafSong;
+    static ryvtest::stSong* s_psSong;
 };
-std::vector<float>* EngineV0Song120::s_pafSong = nullptr;
+ryvtest::stSong* EngineV0Song120::s_psSong = nullptr;
 
 TEST_F(EngineV0Song120, ResultsDoNotDependOnBlockSizeAndRepeat)
 {
@@ -256,7 +255,7 @@ TEST_F(EngineV0Song120, ResultsDoNotDependOnBlockSizeAndRepeat)
     {
         EngineHolder cEngine;
         ASSERT_EQ(0, CryvBEAT_If::CreateInstance(cEngine.pCEngine, 44100, 2, CryvBEAT_If::kEngineV0, 30.F));
-        const std::vector<stBeatInfo> asBeats = Analyse(cEngine.pCEngine, *s_pafSong, iBlockSize);
+        const std::vector<stBeatInfo> asBeats = Analyse(cEngine.pCEngine, *s_psSong, iBlockSize);
         ASSERT_FALSE(asBeats.empty());
         if (asReference.empty())
             asReference = asBeats;
@@ -270,11 +269,9 @@ TEST_F(EngineV0Song120, LoopBufferFillsFromTheFirstOnset)
     EngineHolder cEngine;
     ASSERT_EQ(0, CryvBEAT_If::CreateInstance(cEngine.pCEngine, 44100, 2, CryvBEAT_If::kEngineV0, 30.F));
     // 3 s lead-in + 24 s of loop: ready only once 24 s after the first onset have arrived.
-    std::vector<float> afHead(s_pafSong->begin(), s_pafSong->begin() + 26 * 44100);
-    FeedStereo(cEngine.pCEngine, afHead, 1024);
+    Feed(cEngine.pCEngine, *s_psSong, 1024, 0, 26 * 44100);
     EXPECT_FALSE(cEngine.pCEngine->IsBPMEstimateReady());
-    std::vector<float> afTail(s_pafSong->begin() + 26 * 44100, s_pafSong->end());
-    FeedStereo(cEngine.pCEngine, afTail, 1024);
+    Feed(cEngine.pCEngine, *s_psSong, 1024, 26 * 44100);
     EXPECT_TRUE(cEngine.pCEngine->IsBPMEstimateReady());
     EXPECT_TRUE(daloopatest::TempoMatches(cEngine.pCEngine->CalculateInitialBPMEstimate(), 120.F, 0.02F));
 }
@@ -283,7 +280,7 @@ TEST_F(EngineV0Song120, StoredPreAnalysisResultReproducesTheBeats)
 {
     EngineHolder cFirst;
     ASSERT_EQ(0, CryvBEAT_If::CreateInstance(cFirst.pCEngine, 44100, 2, CryvBEAT_If::kEngineV0, 30.F));
-    FeedStereo(cFirst.pCEngine, *s_pafSong, 512);
+    Feed(cFirst.pCEngine, *s_psSong, 512);
     ASSERT_EQ(0, cFirst.pCEngine->FinishPreAnalysis(true));
 
     stBeatInfoEntry* psOnsets = nullptr;
@@ -317,13 +314,13 @@ TEST_F(EngineV0Song120, ResetStartsAFreshAnalysis)
 {
     EngineHolder cEngine;
     ASSERT_EQ(0, CryvBEAT_If::CreateInstance(cEngine.pCEngine, 44100, 2, CryvBEAT_If::kEngineV0, 30.F));
-    const std::vector<stBeatInfo> asFirst = Analyse(cEngine.pCEngine, *s_pafSong, 2048);
+    const std::vector<stBeatInfo> asFirst = Analyse(cEngine.pCEngine, *s_psSong, 2048);
     const float fFirstTempo = cEngine.pCEngine->GetInitialBPMEstimate();
     ASSERT_EQ(0, cEngine.pCEngine->Reset());
     EXPECT_EQ(0, cEngine.pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable));
     EXPECT_EQ(0.F, cEngine.pCEngine->GetInitialBPMEstimate());
     EXPECT_EQ(-1, cEngine.pCEngine->GetFirstDownBeatEstimate(8, CryvBEAT_If::kTempoVariable));
-    const std::vector<stBeatInfo> asSecond = Analyse(cEngine.pCEngine, *s_pafSong, 2048);
+    const std::vector<stBeatInfo> asSecond = Analyse(cEngine.pCEngine, *s_psSong, 2048);
     EXPECT_EQ(fFirstTempo, cEngine.pCEngine->GetInitialBPMEstimate());
     EXPECT_TRUE(SameBeats(asFirst, asSecond));
 }

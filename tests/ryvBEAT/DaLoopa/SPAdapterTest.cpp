@@ -1,11 +1,10 @@
 #include "DaLoopa/SPAdapterAKF.h"
 #include "DaLoopa/SPAdapterFFT.h"
 
-#include "SynthMusic.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -20,10 +19,11 @@ TEST(SPAdapterAKF, EqualsTheDirectLinearAutocorrelation)
         ASSERT_EQ(0, kxoSPAdapter::CAKF::CreateInstance(pCAKF, 256));
         ASSERT_EQ(256, pCAKF->GetLength());
 
-        daloopatest::CNoise cNoise(7u);
+        std::mt19937 cRandom(7u);
+        std::uniform_real_distribution<float> cUniform(-1.F, 1.F);
         std::vector<float> afIn(static_cast<size_t>(iInputLength));
         for (float& fValue : afIn)
-            fValue = cNoise.Next() + 0.3F; // an offset, so that lags are not all near zero
+            fValue = cUniform(cRandom) + 0.3F; // an offset, so that lags are not all near zero
         std::vector<float> afOut(256, -1.F);
         pCAKF->AKF(afIn.data(), afOut.data(), iInputLength);
 
