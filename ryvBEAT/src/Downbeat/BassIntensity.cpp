@@ -133,24 +133,19 @@ int CBassIntensity::FeedInBuffer(float** ppfInput, int iNumOfSamples)
         return CDownbeat::kNoError;
 
     iNumOfSamples = std::min(iNumOfSamples, m_iSegLength - m_iNumOfSamplesFed);
+    const int iMaxChunk = static_cast<int>(m_pCRingBuffer->GetSize()) - m_iWindowLength - 2;
     int iDone = 0;
     while (iDone < iNumOfSamples)
     {
-        const int iChunk = std::min(iNumOfSamples - iDone, kWorkBufferLength);
+        const int iChunk = std::min(iNumOfSamples - iDone, iMaxChunk);
         float* apfChannels[1] = {m_pfWorkBuffer};
         dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
         const int iError = m_pCEq->Process(apfChannels, apfChannels, iChunk);
         if (iError != 0)
             return iError;
-
-        // One sample at a time: the ring holds just the window, so the window must slide
-        // before the next sample may overwrite the one leaving it.
-        for (int i = 0; i < iChunk; i++)
-        {
-            m_pCRingBuffer->PutPostInc(m_pfWorkBuffer[i]);
-            m_iNumOfSamplesFed++;
-            Advance(false);
-        }
+        m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        m_iNumOfSamplesFed += iChunk;
+        Advance(false);
         iDone += iChunk;
     }
 
@@ -181,13 +176,16 @@ double CBassIntensity::GetLevel() const
     return std::sqrt(std::fabs(m_dSumOfSquares / m_iWindowLength));
 }
 
-void CBassIntensity::WriteDueOnsets(double dLevel)
+void CBassIntensity::WriteDueOnsets()
 {
+    if (m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos > m_iCurrentReadPos)
+        return;
+    const float fLevel = static_cast<float>(GetLevel());
     while (m_iNextIdxToFill <= m_iLastOnsIdxInSeg &&
            m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos <= m_iCurrentReadPos)
     {
         kxoAssert(!(m_iNextIdxToFill - m_iFirstOnsIdxInSeg >= (8192 << 2)));
-        m_pfOutput[m_iNextIdxToFill - m_iFirstOnsIdxInSeg] = static_cast<float>(dLevel);
+        m_pfOutput[m_iNextIdxToFill - m_iFirstOnsIdxInSeg] = fLevel;
         m_iNextIdxToFill++;
     }
 }
@@ -214,18 +212,43 @@ void CBassIntensity::Advance(bool bAtEnd)
         m_iOnsetPosOffset = iAhead;
         m_iCurrentReadPos = 0;
         m_bPrimed = true;
-        WriteDueOnsets(GetLevel());
+        if (m_iNextIdxToFill <= m_iLastOnsIdxInSeg)
+            WriteDueOnsets();
     }
 
-    while (m_iCurrentReadPos < iEnd - 1 && m_iNextIdxToFill <= m_iLastOnsIdxInSeg)
+    // Slide step by step up to the next onset (or as far as the samples allow); the level is
+    // only needed at the onsets.
+    double dSum = m_dSumOfSquares;
+    int iCentre = m_iCurrentReadPos;
+    const int iLastCentre = bAtEnd ? iEnd - 1 : std::min(iEnd - 1, m_iNumOfSamplesFed - iAhead);
+    while (iCentre < iLastCentre && m_iNextIdxToFill <= m_iLastOnsIdxInSeg)
     {
-        const int iEntering = m_iCurrentReadPos + iAhead;
-        if (!bAtEnd && iEntering >= m_iNumOfSamplesFed)
-            break;
-        const double dLeaving = SampleAt(m_iCurrentReadPos - iHalf, iEnd);
-        const double dEntering = SampleAt(iEntering, iEnd);
-        m_dSumOfSquares += dEntering * dEntering - dLeaving * dLeaving;
-        m_iCurrentReadPos++;
-        WriteDueOnsets(GetLevel());
+        const int iNextDue = std::max(m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos, iCentre + 1);
+        const int iTarget = std::min(iNextDue, iLastCentre);
+        while (iCentre < iTarget)
+        {
+            if (iCentre - iHalf >= 0 && iCentre + iAhead < iEnd)
+            {
+                // neither end of the window is mirrored: read the ring directly
+                const int iPlainEnd = std::min(iTarget, iEnd - iAhead);
+                const int iOffset = -m_iNumOfSamplesFed;
+                for (; iCentre < iPlainEnd; iCentre++)
+                {
+                    const double dLeaving = m_pCRingBuffer->GetOffW(iCentre - iHalf + iOffset);
+                    const double dEntering = m_pCRingBuffer->GetOffW(iCentre + iAhead + iOffset);
+                    dSum += dEntering * dEntering - dLeaving * dLeaving;
+                }
+                continue;
+            }
+            const double dLeaving = SampleAt(iCentre - iHalf, iEnd);
+            const double dEntering = SampleAt(iCentre + iAhead, iEnd);
+            dSum += dEntering * dEntering - dLeaving * dLeaving;
+            iCentre++;
+        }
+        m_dSumOfSquares = dSum;
+        m_iCurrentReadPos = iCentre;
+        WriteDueOnsets();
     }
+    m_dSumOfSquares = dSum;
+    m_iCurrentReadPos = iCentre;
 }

@@ -67,10 +67,12 @@ private:
     void Advance(bool bAtEnd);
     // Filtered sample i of the segment, mirrored into [0, iEnd).
     float SampleAt(int i, int iEnd) const;
-    void WriteDueOnsets(double dLevel);
+    // Writes the current level to every onset the window centre has reached.
+    void WriteDueOnsets();
     double GetLevel() const;
 
     static constexpr int kWorkBufferLength = 8192 << 2;
+    static constexpr int kMaxSlideBlock = 4096; // new samples appended before the window slides
 
     int m_iSampleRate;
     int m_iNumOfChannels;

@@ -62,8 +62,7 @@ CChroma::~CChroma()
     kxofFree(m_pfWorkBuffer);
     kxofFree(m_pfAccumulator);
     kxofFree(m_pfMagnitude);
-    kxofFree(m_pfPhase);
-    kxofFree(m_pfPrevPhase);
+    kxofFree(m_pfPrevSpectrum);
     if (m_pCRingBuffer)
         CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
     if (m_pCFFT)
@@ -76,9 +75,8 @@ int CChroma::Init()
     m_pfWorkBuffer = kxofMalloc(std::max(kWorkBufferLength, m_iFrameLength));
     m_pfAccumulator = kxofMalloc(iNumOfBins);
     m_pfMagnitude = kxofMalloc(iNumOfBins);
-    m_pfPhase = kxofMalloc(iNumOfBins);
-    m_pfPrevPhase = kxofMalloc(iNumOfBins);
-    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_pfPhase || !m_pfPrevPhase)
+    m_pfPrevSpectrum = kxofMalloc(m_iFrameLength);
+    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_pfPrevSpectrum)
         return CDownbeat::kMemError;
     if (CRingBuffer<float>::CreateInstance(m_pCRingBuffer, static_cast<unsigned int>(2 * m_iFrameLength)) !=
         0)
@@ -93,7 +91,7 @@ int CChroma::Reset()
     const int iNumOfBins = m_iFrameLength / 2;
     m_iFrameCount = 0;
     kxofSetZero(m_pfAccumulator, iNumOfBins);
-    kxofSetZero(m_pfPrevPhase, iNumOfBins);
+    kxofSetZero(m_pfPrevSpectrum, m_iFrameLength);
     kxofSetZero(m_pfWorkBuffer, std::max(kWorkBufferLength, m_iFrameLength));
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
     m_pCRingBuffer->Reset();
@@ -143,8 +141,8 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     kxofSetZero(m_pfWorkBuffer, N);
     m_pCRingBuffer->GetPostInc(m_pfWorkBuffer, iNumOfSamples);
     m_pCFFT->kxofFFT(m_pfWorkBuffer, m_pfWorkBuffer);
-    kxofCompPhase(m_pfPhase, m_pfWorkBuffer, iNumOfBins);
     kxofCompAbs(m_pfMagnitude, m_pfWorkBuffer, iNumOfBins);
+    const float* pfSpectrum = m_pfWorkBuffer;
 
     float fGlobalMean = 0;
     kxofRealCalcMean(m_pfMagnitude, &fGlobalMean, iNumOfBins);
@@ -166,19 +164,25 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     {
         float fValue = m[b] < fThreshold ? 0.F : m[b];
 
-        if (bCheckFrequency && fValue > 0)
-        {
-            const float fExpected = fHopPhaseScale * static_cast<float>(b);
-            const float fDeviation = PrincArg(m_pfPhase[b] - m_pfPrevPhase[b] - fExpected);
-            const float fInstFreq = fPhaseToFreq * (fDeviation + fExpected);
-            if (std::fabs(fBinFreqScale * static_cast<float>(b) - fInstFreq) > fMaxFreqDeviation)
-                fValue = 0;
-        }
         if (b > 1 && b <= iNumOfBins - 3 && fValue > 0)
         {
             const bool bPeak = m[b] - m[b - 1] >= kMinPeakRise && m[b - 1] - m[b - 2] >= kMinPeakRise &&
                                m[b] - m[b + 1] >= kMinPeakRise && m[b + 1] - m[b + 2] >= kMinPeakRise;
             if (!bPeak)
+                fValue = 0;
+        }
+        // The phase advance since the previous frame is the angle of X * conj(Xprev), taken
+        // only for the few bins still in the running (one atan2 instead of two per bin).
+        if (bCheckFrequency && fValue > 0)
+        {
+            const float fRe = pfSpectrum[b], fPrevRe = m_pfPrevSpectrum[b];
+            const float fIm = b > 0 ? pfSpectrum[iNumOfBins + b] : 0.F;
+            const float fPrevIm = b > 0 ? m_pfPrevSpectrum[iNumOfBins + b] : 0.F;
+            const float fAdvance = std::atan2(fIm * fPrevRe - fRe * fPrevIm, fRe * fPrevRe + fIm * fPrevIm);
+            const float fExpected = fHopPhaseScale * static_cast<float>(b);
+            const float fDeviation = PrincArg(fAdvance - fExpected);
+            const float fInstFreq = fPhaseToFreq * (fDeviation + fExpected);
+            if (std::fabs(fBinFreqScale * static_cast<float>(b) - fInstFreq) > fMaxFreqDeviation)
                 fValue = 0;
         }
         m_pfAccumulator[b] += fValue;
@@ -199,7 +203,7 @@ int CChroma::ProcessBlock(int iNumOfSamples)
         }
     }
 
-    std::copy(m_pfPhase, m_pfPhase + iNumOfBins, m_pfPrevPhase);
+    std::copy(pfSpectrum, pfSpectrum + N, m_pfPrevSpectrum);
     m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) - (N - m_iHopLength));
     m_iFrameCount++;
     return CDownbeat::kNoError;

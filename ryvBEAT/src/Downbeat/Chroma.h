@@ -64,8 +64,7 @@ private:
     float* m_pfWorkBuffer = nullptr; // mono mix and FFT frame, max(32768, N) floats
     float* m_pfAccumulator = nullptr;
     float* m_pfMagnitude = nullptr;
-    float* m_pfPhase = nullptr;
-    float* m_pfPrevPhase = nullptr;
+    float* m_pfPrevSpectrum = nullptr; // previous frame's spectrum (N floats) for its phases
     CRingBuffer<float>* m_pCRingBuffer = nullptr;
     CkxofFFT_If* m_pCFFT = nullptr;
 };
