@@ -1,0 +1,17 @@
+#pragma once
+// The programming interface of the parameter framework: pure interfaces only.
+#include "ControllableLib/api/AutomationHandle.h"
+#include "ControllableLib/api/AutomationNormalizer.h"
+#include "ControllableLib/api/ChangeListenerStrategy.h"
+#include "ControllableLib/api/Controllable.h"
+#include "ControllableLib/api/ForwardDeclarations.h"
+#include "ControllableLib/api/Parameter.h"
+#include "ControllableLib/api/ParameterChangeListener.h"
+#include "ControllableLib/api/ParameterChangeMessage.h"
+#include "ControllableLib/api/ParameterDef.h"
+#include "ControllableLib/api/ParameterType.h"
+#include "ControllableLib/api/ParameterValue.h"
+#include "ControllableLib/api/ParameterValueList.h"
+#include "ControllableLib/api/ParameterValueRole.h"
+#include "ControllableLib/api/ValueConverter.h"
+#include "ControllableLib/api/ValueModifier.h"

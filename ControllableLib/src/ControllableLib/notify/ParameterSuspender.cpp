@@ -1,0 +1,48 @@
+#include "ControllableLib/notify/ParameterSuspender.h"
+
+#include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/notify/ChangeListenerStrategies.h"
+
+namespace kxoControllableLib
+{
+using namespace kxoControllableAPI;
+
+ParameterSuspender::~ParameterSuspender()
+{
+    resumeAll();
+}
+
+void ParameterSuspender::suspend(ParameterPtr parameter)
+{
+    KXO_PRECONDITION(parameter != nullptr);
+    if (parameter == nullptr)
+        return;
+    m_savedStrategies.add(parameter->getUpdateStrategy());
+    parameter->setUpdateStrategy(new PostponingChangeListenerStrategy(parameter));
+    m_parameters.add(parameter);
+}
+
+void ParameterSuspender::suspendAll(ControllablePtr controllable)
+{
+    KXO_PRECONDITION(controllable != nullptr);
+    if (controllable == nullptr)
+        return;
+    for (auto* parameter : controllable->getParameters())
+        suspend(parameter);
+}
+
+void ParameterSuspender::resumeAll()
+{
+    juce::ReferenceCountedArray<ChangeListenerStrategy> postponing;
+    for (int i = 0; i < m_parameters.size(); ++i)
+    {
+        auto* parameter = m_parameters.getObjectPointerUnchecked(i);
+        postponing.add(parameter->getUpdateStrategy());
+        parameter->setUpdateStrategy(m_savedStrategies.getObjectPointer(i));
+    }
+    m_parameters.clear();
+    m_savedStrategies.clear();
+    // Releasing the postponing strategies announces each changed parameter once.
+    postponing.clear();
+}
+} // namespace kxoControllableLib

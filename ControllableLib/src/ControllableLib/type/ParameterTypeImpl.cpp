@@ -1,0 +1,217 @@
+#include "ControllableLib/type/ParameterTypeImpl.h"
+
+#include "ControllableLib/core/MultiThreadingContext.h"
+#include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/core/ValueHoldingParameter.h"
+#include "ControllableLib/type/AsyncUpdateTimer.h"
+#include "ControllableLib/value/DefaultValueConverter.h"
+#include "ControllableLib/value/ParameterValueListImpl.h"
+#include "ControllableLib/value/TypedParameterValues.h"
+
+namespace kxoControllableLib
+{
+using namespace kxoControllableAPI;
+
+AsyncUpdateTimer::AsyncUpdateTimer(ParameterTypeImpl* type, int intervalMs)
+    : m_pType(type), m_iIntervalMs(intervalMs)
+{
+    startTimer(m_iIntervalMs);
+}
+
+AsyncUpdateTimer::~AsyncUpdateTimer()
+{
+    stopTimer();
+}
+
+void AsyncUpdateTimer::timerCallback()
+{
+    m_pType->timerCallback();
+}
+
+ParameterTypeImpl::ParameterTypeImpl() : m_defaultConverter(new DefaultValueConverter()) {}
+
+ParameterTypeImpl::~ParameterTypeImpl()
+{
+    // A timer still running at program exit outlives the message manager;
+    // deleting it then would touch a dead timer thread.
+    if (auto* timer = m_pTimer.exchange(nullptr))
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            delete timer;
+}
+
+ParameterDef* ParameterTypeImpl::createParameter(juce::String name)
+{
+    KXO_PRECONDITION(hasTimer());
+    return new ValueHoldingParameter(name, this);
+}
+
+ParameterValueList* ParameterTypeImpl::createValueList(Parameter* parameter, const ParameterValueRole role)
+{
+    return new ParameterValueListImpl(parameter, role);
+}
+
+void ParameterTypeImpl::asyncInform(Parameter* parameter)
+{
+    MultiThreadingContext::checkNotMessageThread("asyncInform");
+    m_asyncInformQueue.push(parameter);
+}
+
+void ParameterTypeImpl::onParameterDeleted(Parameter* parameter)
+{
+    MultiThreadingContext::checkNotAudioThread("onParameterDeleted");
+    m_asyncInformQueue.removeDanglingPointer(parameter);
+}
+
+void ParameterTypeImpl::clearAsyncInformQueue()
+{
+    MultiThreadingContext::checkNotAudioThread("clearAsyncInformQueue");
+    m_asyncInformQueue.clear();
+}
+
+void ParameterTypeImpl::initTimer()
+{
+    if (++m_iTimerUseCount == 1)
+        m_pTimer.store(new AsyncUpdateTimer(this));
+}
+
+void ParameterTypeImpl::stopTimer()
+{
+    const int remaining = --m_iTimerUseCount;
+    KXO_PRECONDITION(remaining >= 0);
+    if (remaining == 0)
+        delete m_pTimer.exchange(nullptr);
+    else if (remaining < 0)
+        m_iTimerUseCount = 0;
+}
+
+void ParameterTypeImpl::timerCallback()
+{
+    Parameter* parameter = nullptr;
+    while (hasTimer() && m_pTimer.load()->isTimerRunning() && m_asyncInformQueue.pop(parameter))
+        if (parameter != nullptr)
+            parameter->informChangeListeners(false, true);
+}
+
+namespace
+{
+template <typename Value, typename T>
+ParameterValue* createDefined(Parameter* parameter, ParameterValueRole role, const T& value,
+                              int (ParameterValue::*set)(const T&))
+{
+    auto* created = new Value(parameter, role);
+    (created->*set)(value);
+    return created;
+}
+} // namespace
+
+ParameterTypeFloat::ParameterTypeFloat(bool isValueList)
+{
+    m_bIsFloat = true;
+    m_bIsValueList = isValueList;
+}
+
+ParameterValue* ParameterTypeFloat::createValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return new FloatParameterValue(parameter, role);
+}
+
+ParameterValue* ParameterTypeFloat::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return createDefined<FloatParameterValue, double>(parameter, role, 0.0, &ParameterValue::setFloat);
+}
+
+ParameterTypeInt::ParameterTypeInt(bool isValueList)
+{
+    m_bIsInt = true;
+    m_bIsValueList = isValueList;
+}
+
+ParameterValue* ParameterTypeInt::createValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return new IntParameterValue(parameter, role);
+}
+
+ParameterValue* ParameterTypeInt::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return createDefined<IntParameterValue, int>(parameter, role, 0, &ParameterValue::setInt);
+}
+
+ParameterTypeBool::ParameterTypeBool(bool isValueList)
+{
+    m_bIsBool = true;
+    m_bIsValueList = isValueList;
+}
+
+ParameterDef* ParameterTypeBool::createParameter(juce::String name)
+{
+    auto* parameter = ParameterTypeImpl::createParameter(name);
+    // Hold a count while defining, so that nothing can release the new object.
+    parameter->incReferenceCount();
+    parameter->getChoices()->addBool(false);
+    parameter->getChoices()->addBool(true);
+    parameter->getMinValue()->setBool(false);
+    parameter->getMaxValue()->setBool(true);
+    parameter->decReferenceCountWithoutDeleting();
+    return parameter;
+}
+
+ParameterValue* ParameterTypeBool::createValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return new BoolParameterValue(parameter, role);
+}
+
+ParameterValue* ParameterTypeBool::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return createDefined<BoolParameterValue, bool>(parameter, role, false, &ParameterValue::setBool);
+}
+
+ParameterTypeString::ParameterTypeString(bool isValueList)
+{
+    m_bIsString = true;
+    m_bIsValueList = isValueList;
+}
+
+ParameterValue* ParameterTypeString::createValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return new StringParameterValue(parameter, role);
+}
+
+ParameterValue* ParameterTypeString::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
+{
+    return createDefined<StringParameterValue, juce::String>(parameter, role, juce::String(),
+                                                             &ParameterValue::setString);
+}
+} // namespace kxoControllableLib
+
+namespace kxoControllableAPI
+{
+// The shared type objects, created in this order at static initialisation.
+const ParameterTypePtr ParameterType::FLOAT = new kxoControllableLib::ParameterTypeFloat(false);
+const ParameterTypePtr ParameterType::STRING = new kxoControllableLib::ParameterTypeString(false);
+const ParameterTypePtr ParameterType::INT = new kxoControllableLib::ParameterTypeInt(false);
+const ParameterTypePtr ParameterType::BOOL = new kxoControllableLib::ParameterTypeBool(false);
+const ParameterTypePtr ParameterType::MULTI_FLOAT = new kxoControllableLib::ParameterTypeFloat(true);
+const ParameterTypePtr ParameterType::MULTI_STRING = new kxoControllableLib::ParameterTypeString(true);
+const ParameterTypePtr ParameterType::MULTI_INT = new kxoControllableLib::ParameterTypeInt(true);
+const ParameterTypePtr ParameterType::MULTI_BOOL = new kxoControllableLib::ParameterTypeBool(true);
+
+namespace
+{
+const ParameterTypePtr* allTypes[] = {&ParameterType::FLOAT,       &ParameterType::STRING,
+                                      &ParameterType::INT,         &ParameterType::BOOL,
+                                      &ParameterType::MULTI_FLOAT, &ParameterType::MULTI_STRING,
+                                      &ParameterType::MULTI_INT,   &ParameterType::MULTI_BOOL};
+}
+
+void ParameterType::initTimersForAllTypes()
+{
+    for (auto* type : allTypes)
+        (*type)->initTimer();
+}
+
+void ParameterType::stopTimersForAllTypes()
+{
+    for (auto* type : allTypes)
+        (*type)->stopTimer();
+}
+} // namespace kxoControllableAPI

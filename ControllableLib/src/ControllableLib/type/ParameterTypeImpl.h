@@ -1,0 +1,107 @@
+#pragma once
+#include "ControllableLib/ControllableAPI.h"
+#include "ControllableLib/type/LockFreeParameterFifo.h"
+
+#include <atomic>
+
+namespace kxoControllableLib
+{
+class AsyncUpdateTimer;
+
+/** The common part of the parameter types: flags, default converter, the
+    65536-slot queue of parameters changed off the message thread and the timer
+    that drains it on the message thread. */
+class ParameterTypeImpl : public kxoControllableAPI::ParameterType
+{
+public:
+    ParameterTypeImpl();
+    ~ParameterTypeImpl() override;
+
+    bool isString() const override { return m_bIsString; }
+    bool isFloat() const override { return m_bIsFloat; }
+    bool isInt() const override { return m_bIsInt; }
+    bool isBool() const override { return m_bIsBool; }
+    bool isValueList() const override { return m_bIsValueList; }
+
+    kxoControllableAPI::ParameterDef* createParameter(juce::String name) override;
+    kxoControllableAPI::ParameterValueList*
+    createValueList(kxoControllableAPI::Parameter* parameter,
+                    const kxoControllableAPI::ParameterValueRole role) override;
+    kxoControllableAPI::ValueConverter* getDefaultValueConverter() const override
+    {
+        return m_defaultConverter.get();
+    }
+    kxoControllableAPI::ValueModifier* getDefaultValueModifier() const override { return nullptr; }
+
+    void asyncInform(kxoControllableAPI::Parameter* parameter) override;
+    void onParameterDeleted(kxoControllableAPI::Parameter* parameter) override;
+    void clearAsyncInformQueue() override;
+    void initTimer() override;
+    void stopTimer() override;
+    void timerCallback() override;
+
+    bool hasTimer() const { return m_pTimer.load() != nullptr; }
+    LockFreeParameterFifo& getAsyncInformQueue() { return m_asyncInformQueue; }
+
+protected:
+    std::atomic<AsyncUpdateTimer*> m_pTimer{nullptr};
+    bool m_bIsString = false;
+    bool m_bIsFloat = false;
+    bool m_bIsInt = false;
+    bool m_bIsBool = false;
+    bool m_bIsValueList = false;
+    LockFreeParameterFifo m_asyncInformQueue{0x10000};
+    kxoControllableAPI::ValueConverterPtr m_defaultConverter;
+    std::atomic<int> m_iTimerUseCount{0};
+};
+
+class ParameterTypeFloat : public ParameterTypeImpl
+{
+public:
+    explicit ParameterTypeFloat(bool isValueList);
+    kxoControllableAPI::ParameterValue*
+    createValue(kxoControllableAPI::Parameter* parameter,
+                const kxoControllableAPI::ParameterValueRole role) override;
+    kxoControllableAPI::ParameterValue*
+    createDefaultValue(kxoControllableAPI::Parameter* parameter,
+                       const kxoControllableAPI::ParameterValueRole role) override;
+};
+
+class ParameterTypeInt : public ParameterTypeImpl
+{
+public:
+    explicit ParameterTypeInt(bool isValueList);
+    kxoControllableAPI::ParameterValue*
+    createValue(kxoControllableAPI::Parameter* parameter,
+                const kxoControllableAPI::ParameterValueRole role) override;
+    kxoControllableAPI::ParameterValue*
+    createDefaultValue(kxoControllableAPI::Parameter* parameter,
+                       const kxoControllableAPI::ParameterValueRole role) override;
+};
+
+/** Bool parameters come with the choices false and true, minimum false and maximum true. */
+class ParameterTypeBool : public ParameterTypeImpl
+{
+public:
+    explicit ParameterTypeBool(bool isValueList);
+    kxoControllableAPI::ParameterDef* createParameter(juce::String name) override;
+    kxoControllableAPI::ParameterValue*
+    createValue(kxoControllableAPI::Parameter* parameter,
+                const kxoControllableAPI::ParameterValueRole role) override;
+    kxoControllableAPI::ParameterValue*
+    createDefaultValue(kxoControllableAPI::Parameter* parameter,
+                       const kxoControllableAPI::ParameterValueRole role) override;
+};
+
+class ParameterTypeString : public ParameterTypeImpl
+{
+public:
+    explicit ParameterTypeString(bool isValueList);
+    kxoControllableAPI::ParameterValue*
+    createValue(kxoControllableAPI::Parameter* parameter,
+                const kxoControllableAPI::ParameterValueRole role) override;
+    kxoControllableAPI::ParameterValue*
+    createDefaultValue(kxoControllableAPI::Parameter* parameter,
+                       const kxoControllableAPI::ParameterValueRole role) override;
+};
+} // namespace kxoControllableLib

@@ -1,0 +1,72 @@
+#pragma once
+#include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/value/AbstractParameterValue.h"
+
+#include <type_traits>
+
+namespace kxoControllableLib
+{
+/** A value whose raw storage is a T (double, int, bool or juce::String).
+    Reading applies the parameter's modifier; setting validates (clamping per
+    role and type), applies the modifier and stores, announcing a change only
+    when the raw value really changed or the value was undefined before. */
+template <typename T>
+class GenericParameterValue : public AbstractParameterValue
+{
+public:
+    GenericParameterValue(kxoControllableAPI::Parameter* parameter,
+                          kxoControllableAPI::ParameterValueRole role)
+        : AbstractParameterValue(parameter, role), m_rawValue()
+    {
+    }
+
+    /** The value in its own type, modifier applied; returns the modifier's code. */
+    virtual int getGeneric(T* out)
+    {
+        KXO_PRECONDITION(!isUndefined());
+        return applyModifierOnGet(getRawValue(), out);
+    }
+    virtual int validateSetAndInform(const T& value) = 0;
+    virtual int modifyAndValidate(const T& in, T* out) = 0;
+    virtual void setAndInform(const T& value) { setRawValue(value); }
+    virtual T getRawValue() { return m_rawValue; }
+    virtual void setRawValue(const T& value)
+    {
+        const bool wasUndefined = isUndefined();
+        const T previous = getRawValue();
+        storeRawValue(value);
+        m_bUndefined = false;
+        updateChoiceIndex();
+        if (wasUndefined || !(value == previous))
+            announceChange();
+    }
+
+    int applyModifierOnGet(const T& in, T* out)
+    {
+        auto* modifier = getModifier();
+        if (modifier == nullptr || !modifier->isApplicableFor(this))
+        {
+            *out = in;
+            return 0;
+        }
+        return modifier->modifyOnGet(this, in, out);
+    }
+
+    int applyModifierOnSet(const T& in, T* out)
+    {
+        auto* modifier = getModifier();
+        if (modifier == nullptr || !modifier->isApplicableFor(this))
+        {
+            *out = in;
+            return 0;
+        }
+        return modifier->modifyOnSet(this, in, out);
+    }
+
+protected:
+    /** Where setRawValue puts the value; dynamic values store elsewhere. */
+    virtual void storeRawValue(const T& value) { m_rawValue = value; }
+
+    T m_rawValue;
+};
+} // namespace kxoControllableLib
