@@ -184,7 +184,9 @@ void CBassIntensity::WriteDueOnsets()
     while (m_iNextIdxToFill <= m_iLastOnsIdxInSeg &&
            m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos <= m_iCurrentReadPos)
     {
-        kxoAssert(!(m_iNextIdxToFill - m_iFirstOnsIdxInSeg >= (8192 << 2)));
+        // clang-format off
+        kxoAssert(!(m_iNextIdxToFill - m_iFirstOnsIdxInSeg >= (8192<<2)));
+        // clang-format on
         m_pfOutput[m_iNextIdxToFill - m_iFirstOnsIdxInSeg] = fLevel;
         m_iNextIdxToFill++;
     }

@@ -8,6 +8,8 @@
 #include "Downbeat/Chroma.h"
 #include "kxoVecLib/kxoVecLib.h"
 
+// The texts of the argument checks are part of their reports, so clang-format leaves them as
+// written.
 namespace
 {
 constexpr float kBassCutOffFreq = 100.F;    // Hz
@@ -188,6 +190,9 @@ int CDownbeat::SetAnalysisBounds(int iStartPos, int iLength)
         iStop++;
     m_iStopOnsIdx = iStop > m_iStartOnsIdx ? iStop - 1 : iStop;
 
+    // clang-format off
+    kxoAssert(!(m_iStopOnsIdx - m_iStartOnsIdx >= (8192<<2)));
+    // clang-format on
     m_iCurrentOnsetIdx = m_iStartOnsIdx;
     m_iNextOnsetTime = m_iCurrentOnsetIdx < m_iStopOnsIdx ? piTimes[m_iCurrentOnsetIdx + 1] : iEndPos;
     m_pCBassIntensity->InitSegment(iLength, iStartPos, m_iStartOnsIdx, m_iStopOnsIdx);
@@ -274,7 +279,9 @@ int CDownbeat::EstimateTatumPeriod()
     m_iSegLengthInTatums = static_cast<int>(std::ceil(dSpan / m_fTatumPeriod)) + 1;
     m_iMinPeriod = static_cast<int>(dSampleRate * kMinBarPeriod / m_fTatumPeriod + 0.5) - 1;
     m_iMaxPeriod = static_cast<int>(dSampleRate * kMaxBarPeriod / m_fTatumPeriod + 0.5) - 1;
-    kxoAssert(!(m_iSegLengthInTatums > (8192 << 2)));
+    // clang-format off
+    kxoAssert(!(m_iSegLengthInTatums > (8192<<2)));
+    // clang-format on
     return kNoError;
 }
 
@@ -365,7 +372,9 @@ int CDownbeat::CalcCDF(float** ppfInput, int iNumOfSamples)
 
     const int iIdx = m_iCurrentOnsetIdx - m_iStartOnsIdx;
     kxoAssert(!(m_iCurrentOnsetIdx - m_iStartOnsIdx < 0));
-    kxoAssert(!(m_iCurrentOnsetIdx - m_iStartOnsIdx >= (8192 << 2)));
+    // clang-format off
+    kxoAssert(!(m_iCurrentOnsetIdx - m_iStartOnsIdx >= (8192<<2)));
+    // clang-format on
     m_pfChromaDiffFunc[iIdx] = m_iCurrentOnsetIdx > m_iStartOnsIdx
                                    ? ChromaDifference(m_afPrevChroma, m_afCurrentChroma, kChromaDiffRms)
                                    : 0.F;
@@ -391,8 +400,10 @@ float CDownbeat::ChromaDifference(const float* pfChromaA, const float* pfChromaB
 // maximum of 1 and replaces the first T values of pfFunction.
 void CDownbeat::MapToTatumTime(float* pfFunction, int iMode)
 {
-    kxoAssert(!(m_iSegLengthInTatums > (8192 << 2)));
+    // clang-format off
+    kxoAssert(!(m_iSegLengthInTatums > (8192<<2)));
     kxoAssert(!(m_iSegLengthInTatums < 0));
+    // clang-format on
     const int T = m_iSegLengthInTatums;
     float* pfOut = m_pfCombinedFunc;
     const int iFirstTime = m_piOnsetTimes[m_iStartOnsIdx];
@@ -551,7 +562,9 @@ int CDownbeat::ProcessSegment()
 
     const int iMinP = m_iMinPeriod;
     const int iPeriodFuncLen = m_iMaxPeriod + 1 - iMinP;
-    kxoAssert(!(iPeriodFuncLen >= (8192 << 2)));
+    // clang-format off
+    kxoAssert(!(iPeriodFuncLen >= (8192<<2)));
+    // clang-format on
     if (iPeriodFuncLen < 3)
         return kNoDownbeatPhase;
     const int iLast = iPeriodFuncLen - 1;
@@ -670,7 +683,9 @@ int CDownbeat::ProcessSegment()
         fChromaWeight = 1.F - w;
         fBassWeight = w;
     }
-    kxoAssert(!(m_iSegLengthInTatums > (8192 << 2)));
+    // clang-format off
+    kxoAssert(!(m_iSegLengthInTatums > (8192<<2)));
+    // clang-format on
     float* D = m_pfCombinedFunc;
     for (int t = 0; t < m_iSegLengthInTatums; t++)
         D[t] = fChromaWeight * m_pfChromaDiffFunc[t] + fBassWeight * m_pfBassFunc[t];

@@ -200,6 +200,19 @@ TEST(Downbeat, UnorderedMarksAreSorted)
     EXPECT_FLOAT_EQ(probe.GetTatumPeriod(), 11025.F / 8.F);
 }
 
+TEST(DownbeatDeathTest, OverLongSegmentsStop)
+{
+    CDownbeatProbe probe; // made once: the check fires in the forked child
+    // 2 s between onsets over 70 minutes: the tatum is 1/32 s, so 33600 tatums
+    const auto asSparse = marks(regular(1000, 2 * kSampleRate, 2101));
+    ASSERT_EQ(probe.SetOnsetMarks(asSparse.data(), 2101), 0);
+    EXPECT_DEATH(probe.SetAnalysisBounds(0, 2101 * 2 * kSampleRate), "m_iSegLengthInTatums > \\(8192<<2\\)");
+    // 40000 onsets in one segment
+    const auto asDense = marks(regular(1000, 441, 40000));
+    ASSERT_EQ(probe.SetOnsetMarks(asDense.data(), 40000), 0);
+    EXPECT_DEATH(probe.SetAnalysisBounds(0, 40001 * 441), "m_iStopOnsIdx - m_iStartOnsIdx >= \\(8192<<2\\)");
+}
+
 // Runs a whole segment of audio through the estimator; returns Process's code.
 int runSegment(CDownbeat* pCDownbeat, std::vector<float>& afAudio,
                const std::vector<stBeatInfoEntry>& asMarks, int* piBoundsResult = nullptr)
