@@ -63,16 +63,19 @@ void ExpectOneMarkPerHit(const std::vector<Mark>& asMarks, const std::vector<int
 
 TEST(OnsetDetection, ClickInSilenceIsMarkedAtItsSample)
 {
-    for (const int iClick : {20000, 20000 + 255, 33333})
+    for (const int iRate : {44100, 96000})
     {
-        SCOPED_TRACE(iClick);
-        std::vector<float> afSignal(44100, 0.F);
-        afSignal[static_cast<size_t>(iClick)] = 0.9F;
-        Detector sDetector(44100, 2);
-        const std::vector<Mark> asMarks = Detect(sDetector.p, afSignal, 512, 2);
-        ASSERT_EQ(asMarks.size(), 1U);
-        EXPECT_EQ(asMarks[0].iPosition, iClick);
-        EXPECT_FLOAT_EQ(asMarks[0].fEnergy, kfTopEnergy);
+        for (const int iClick : {20000, 20000 + 255, 33333})
+        {
+            SCOPED_TRACE(testing::Message() << iRate << " Hz, click at " << iClick);
+            std::vector<float> afSignal(static_cast<size_t>(iRate), 0.F);
+            afSignal[static_cast<size_t>(iClick)] = 0.9F;
+            Detector sDetector(iRate, 2);
+            const std::vector<Mark> asMarks = Detect(sDetector.p, afSignal, 512, 2);
+            ASSERT_EQ(asMarks.size(), 1U);
+            EXPECT_EQ(asMarks[0].iPosition, iClick);
+            EXPECT_FLOAT_EQ(asMarks[0].fEnergy, kfTopEnergy);
+        }
     }
 }
 
