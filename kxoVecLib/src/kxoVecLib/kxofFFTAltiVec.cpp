@@ -3,6 +3,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoAssert.h"
 #include "kxoVecLib/kxoVecLib.h"
@@ -84,14 +88,25 @@ int CkxofFFTAltiVec::kxofFFT(float* pfDest, float* pfSrc)
 
     // FFTW gives the unscaled e^(-i) transform as N/2+1 interleaved bins.
     const int iHalf = m_iHalfLength;
-    const fftwf_complex* pfcFreq = m_pfcFreq;
-    pfDest[0] = pfcFreq[0][0];
-    pfDest[iHalf] = pfcFreq[iHalf][0];
-    for (int k = 1; k < iHalf; k++)
+    const float* pfFreq = &m_pfcFreq[0][0];
+    int k = 0;
+#if defined(__SSE2__)
+    // Four bins at a time: split (re, im) pairs into a group of real and a group of imaginary
+    // parts. Bin 0's imaginary part (zero) lands on position N/2 and is overwritten below.
+    for (; k + 4 <= iHalf; k += 4)
     {
-        pfDest[k] = pfcFreq[k][0];
-        pfDest[iHalf + k] = pfcFreq[k][1];
+        const __m128 v4Lo = _mm_loadu_ps(&pfFreq[2 * k]);
+        const __m128 v4Hi = _mm_loadu_ps(&pfFreq[2 * k + 4]);
+        _mm_storeu_ps(&pfDest[k], _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(&pfDest[iHalf + k], _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(3, 1, 3, 1)));
     }
+#endif
+    for (; k < iHalf; k++)
+    {
+        pfDest[k] = pfFreq[2 * k];
+        pfDest[iHalf + k] = pfFreq[2 * k + 1];
+    }
+    pfDest[iHalf] = pfFreq[2 * iHalf];
     return kxoVecLibNoError;
 }
 
