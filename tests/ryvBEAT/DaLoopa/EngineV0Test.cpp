@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -368,4 +369,73 @@ TEST(EngineV0, FactoryLimits)
     CryvBEAT* pCNull = nullptr;
     EXPECT_EQ(5000003, CryvBEAT::DestroyInstance(pCNull));
 }
+} // namespace
+
+namespace
+{
+struct BadInputCase
+{
+    const char* szName;
+    int iSampleRate;
+    int iNumOfChannels;
+    int iBlockSize;
+    int iKind; // 0 song with NaN and Inf samples, 1 white noise, 2 full-scale DC, 3 silence
+};
+
+class EngineV0BadInput : public ::testing::TestWithParam<BadInputCase>
+{
+};
+
+// Odd material, rates and block sizes end in results or in the documented codes, never in a crash.
+TEST_P(EngineV0BadInput, YieldsResultsOrCodes)
+{
+    const BadInputCase& sCase = GetParam();
+    ryvtest::stSongSpec sSpec;
+    sSpec.iSampleRate = sCase.iSampleRate;
+    sSpec.iNumOfChannels = sCase.iNumOfChannels;
+    sSpec.fLengthInS = 8.F;
+    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+    std::mt19937 cRandom(3u);
+    std::uniform_real_distribution<float> cUniform(-1.F, 1.F);
+    for (std::vector<float>& afChannel : sSong.aafChannels)
+        for (size_t i = 0; i < afChannel.size(); i++)
+        {
+            if (sCase.iKind == 0 && i % 997 == 0)
+                afChannel[i] = (i / 997) % 2 ? NAN : INFINITY;
+            else if (sCase.iKind == 1)
+                afChannel[i] = cUniform(cRandom);
+            else if (sCase.iKind == 2)
+                afChannel[i] = 1.F;
+            else if (sCase.iKind == 3)
+                afChannel[i] = 0.F;
+        }
+
+    EngineHolder cEngine;
+    ASSERT_EQ(0, CryvBEAT_If::CreateInstance(cEngine.pCEngine, sCase.iSampleRate, sCase.iNumOfChannels,
+                                             CryvBEAT_If::kEngineV0, 30.F));
+    Feed(cEngine.pCEngine, sSong, sCase.iBlockSize);
+    const float fLoopBpm = cEngine.pCEngine->CalculateInitialBPMEstimate();
+    EXPECT_TRUE(fLoopBpm == 0.F || (fLoopBpm >= 50.F && fLoopBpm <= 180.F)) << fLoopBpm;
+    ASSERT_EQ(0, cEngine.pCEngine->FinishPreAnalysis(true));
+    EXPECT_TRUE(std::isfinite(cEngine.pCEngine->GetInitialBPMEstimate()));
+    const int iResult = cEngine.pCEngine->Process(0.F, 0, false, false);
+    ASSERT_TRUE(iResult == 0 || iResult == 5000002) << iResult;
+    if (iResult == 0)
+    {
+        const std::vector<stBeatInfo> asBeats = ReadBeats(cEngine.pCEngine);
+        for (size_t i = 1; i < asBeats.size(); i++)
+            EXPECT_GE(asBeats[i].position, asBeats[i - 1].position);
+    }
+    EXPECT_EQ(8, cEngine.pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EngineV0BadInput,
+                         ::testing::Values(BadInputCase{"NonFiniteSamples", 44100, 2, 512, 0},
+                                           BadInputCase{"WhiteNoise", 44100, 2, 4096, 1},
+                                           BadInputCase{"FullScaleDC", 48000, 1, 65536, 2},
+                                           BadInputCase{"Silence", 44100, 2, 512, 3},
+                                           BadInputCase{"LowestRateBlocksOfOne", 11025, 1, 1, 0},
+                                           BadInputCase{"HighRateEightChannels", 192000, 8, 8192, 0}),
+                         [](const ::testing::TestParamInfo<BadInputCase>& sInfo)
+                         { return sInfo.param.szName; });
 } // namespace
