@@ -264,6 +264,15 @@ TEST(BeatMarks, PutBuffersSizeRules)
         EXPECT_EQ(Capacity(sMarks), 2);
     }
     {
+        SCOPED_TRACE("the store's own array as the source (a stored result handed back)");
+        CBeatMarks sMarks;
+        Fill(sMarks, {1, 2, 3});
+        stBeatInfoEntry* psOwn = nullptr;
+        sMarks.GetMarkBuffer(psOwn);
+        EXPECT_EQ(sMarks.PutBuffers(psOwn, 3), kNoError);
+        EXPECT_EQ(Positions(sMarks), (std::vector<int>{1, 2, 3}));
+    }
+    {
         SCOPED_TRACE("invalid arguments");
         CBeatMarks sMarks;
         EXPECT_EQ(sMarks.PutBuffers(nullptr, 3), kInvalidParam);

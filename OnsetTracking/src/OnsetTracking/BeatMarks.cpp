@@ -98,13 +98,10 @@ int CBeatMarks::RemoveLastMark()
     return kNoError;
 }
 
-void CBeatMarks::GrowForOneMark()
+void CBeatMarks::ResizeArray(int iNumOfRecords)
 {
-    if (m_iCurrentWritePos < m_iCapacity)
-        return;
-    const int iNewCapacity = m_iCurrentWritePos + 1;
     auto* psNew = static_cast<stBeatInfoEntry*>(
-        std::realloc(m_psMarkBuffer, sizeof(stBeatInfoEntry) * static_cast<std::size_t>(iNewCapacity)));
+        std::realloc(m_psMarkBuffer, sizeof(stBeatInfoEntry) * static_cast<std::size_t>(iNumOfRecords)));
     if (!psNew)
     {
         std::free(m_psMarkBuffer);
@@ -115,6 +112,14 @@ void CBeatMarks::GrowForOneMark()
         m_psMarkBuffer = psNew;
     }
     kxoAssert(!(m_psMarkBuffer == (0)));
+}
+
+void CBeatMarks::GrowForOneMark()
+{
+    if (m_iCurrentWritePos < m_iCapacity)
+        return;
+    const int iNewCapacity = m_iCurrentWritePos + 1;
+    ResizeArray(iNewCapacity);
     m_iCapacity = iNewCapacity;
 }
 
@@ -161,17 +166,7 @@ int CBeatMarks::PutBuffers(const stBeatInfoEntry* psMarks, int iNumOfMarks)
     {
         if (m_iCapacity < iNumOfMarks)
         {
-            auto* psNew = static_cast<stBeatInfoEntry*>(std::realloc(m_psMarkBuffer, iBytes));
-            if (!psNew)
-            {
-                std::free(m_psMarkBuffer);
-                m_psMarkBuffer = nullptr;
-            }
-            else
-            {
-                m_psMarkBuffer = psNew;
-            }
-            kxoAssert(!(m_psMarkBuffer == (0)));
+            ResizeArray(iNumOfMarks);
             m_iCapacity = iNumOfMarks;
         }
     }
@@ -183,18 +178,10 @@ int CBeatMarks::PutBuffers(const stBeatInfoEntry* psMarks, int iNumOfMarks)
             return kInvalidParam;
         if (iNumOfMarks > 0)
         {
-            // An array that grew through AddMark is reused rather than leaked.
-            auto* psNew = static_cast<stBeatInfoEntry*>(std::realloc(m_psMarkBuffer, iBytes));
-            if (!psNew)
-            {
-                std::free(m_psMarkBuffer);
-                m_psMarkBuffer = nullptr;
-            }
-            else
-            {
-                m_psMarkBuffer = psNew;
-            }
-            kxoAssert(!(m_psMarkBuffer == (0)));
+            // An array that grew through AddMark already has exactly this capacity: it is reused
+            // rather than leaked (and the source may even lie in it).
+            if (!m_psMarkBuffer)
+                ResizeArray(iNumOfMarks);
             m_bIsAllocated = 1;
         }
     }

@@ -50,6 +50,9 @@ protected:
     const stBeatInfoEntry* GetMarkArray() const { return m_psMarkBuffer; }
 
 private:
+    // Resizes the array to iNumOfRecords (keeping its contents); running out of memory frees the
+    // array and stops the program, as the marks could not be kept consistent.
+    void ResizeArray(int iNumOfRecords);
     // Makes room for one more mark (growing by exactly one record when full).
     void GrowForOneMark();
 
