@@ -15,16 +15,42 @@ namespace
 std::atomic<long> g_lNumOfNews{0};
 }
 
-void* operator new(std::size_t uiSize)
+// Every replaceable form is replaced, so that all of them pair up with the same malloc and free
+// (sanitizers check the pairing).
+namespace
+{
+void* CountedAllocation(std::size_t uiSize) noexcept
 {
     ++g_lNumOfNews;
-    if (void* pv = std::malloc(uiSize == 0 ? 1 : uiSize))
+    return std::malloc(uiSize == 0 ? 1 : uiSize);
+}
+} // namespace
+
+void* operator new(std::size_t uiSize)
+{
+    if (void* pv = CountedAllocation(uiSize))
         return pv;
     throw std::bad_alloc();
 }
 
-// The replacement pair is malloc/free underneath; GCC would otherwise flag free() of memory that
-// it believes came from the built-in operator new.
+void* operator new[](std::size_t uiSize)
+{
+    if (void* pv = CountedAllocation(uiSize))
+        return pv;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t uiSize, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(uiSize);
+}
+
+void* operator new[](std::size_t uiSize, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(uiSize);
+}
+
+// GCC would otherwise flag free() of memory that it believes came from the built-in operator new.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -34,7 +60,27 @@ void operator delete(void* pv) noexcept
     std::free(pv);
 }
 
+void operator delete[](void* pv) noexcept
+{
+    std::free(pv);
+}
+
 void operator delete(void* pv, std::size_t) noexcept
+{
+    std::free(pv);
+}
+
+void operator delete[](void* pv, std::size_t) noexcept
+{
+    std::free(pv);
+}
+
+void operator delete(void* pv, const std::nothrow_t&) noexcept
+{
+    std::free(pv);
+}
+
+void operator delete[](void* pv, const std::nothrow_t&) noexcept
 {
     std::free(pv);
 }
