@@ -21,10 +21,11 @@ std::mutex& plannerMutex()
     return s_Mutex;
 }
 
-// FFTW_MEASURE picks the fastest algorithm for this machine once per size (FFTW remembers the
-// result for later plans of the same size in the process); it overwrites the buffers, which
-// are ours and still empty at creation.
-constexpr unsigned kPlannerFlags = FFTW_MEASURE;
+// FFTW_ESTIMATE: the plan depends only on the length, never on timings of the moment, so every
+// run computes bit-identical spectra (analysis results are reproducible) and creation costs
+// microseconds instead of the tenths of a second that measuring takes per size. For the
+// lengths used here it runs as fast as a measured plan (see the benchmark).
+constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
 } // namespace
 
 CkxofFFTAltiVec::CkxofFFTAltiVec(int iBlockLength, int iZeroPaddingFactor, _Fft_Windows_ eWindow)
