@@ -66,9 +66,7 @@ float* kxofMalloc_AltiVec(int iNumOfFloats)
 
 void kxofFree_AltiVec(float*& pfBuffer)
 {
-    if (pfBuffer)
-        kxoAllocator::free(pfBuffer);
-    pfBuffer = nullptr;
+    kxofFree_Gen(pfBuffer);
 }
 
 void kxofSetZero_AltiVec(float* pfBuffer, int iLength)
@@ -119,22 +117,9 @@ void kxofRealCalcStd_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4)
 
 void kxofRealFindMax_AltiVec(float* pfSrc, float* pfMax, int* piIdx, int iLengthAsPowOf4)
 {
-    kxoAssert(!(pfSrc == 0 || pfMax == 0 || piIdx == 0));
-    kxoAssert(!(iLengthAsPowOf4 < 0));
-    // Scalar on purpose: the last index of equal maxima wins and NaNs never do, which a lane-wise
-    // maximum cannot tell without a second pass.
-    float fMax = kxoFindMaxStartValue;
-    int iIdx = 0;
-    for (int i = 0; i < iLengthAsPowOf4; i++)
-    {
-        if (pfSrc[i] >= fMax)
-        {
-            fMax = pfSrc[i];
-            iIdx = i;
-        }
-    }
-    *pfMax = fMax;
-    *piIdx = iIdx;
+    // The last index of equal maxima wins and NaNs never do, which a lane-wise maximum cannot
+    // tell without a second pass: the scalar search is the fast one here.
+    kxofRealFindMax_Gen(pfSrc, pfMax, piIdx, iLengthAsPowOf4);
 }
 
 void kxofRealMaxVec_AltiVec(float* pfSrcDest, float* pfSrc, int iLengthAsPowOf4)
@@ -253,8 +238,7 @@ void kxofRealAbs_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 
 void kxofRealExp_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 {
-    for (int i = 0; i < iLengthAsPowOf4; i++)
-        pfSrcDest[i] = std::exp(pfSrcDest[i]);
+    kxofRealExp_I_Gen(pfSrcDest, iLengthAsPowOf4);
 }
 
 void kxofRealSqrt_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
@@ -269,8 +253,7 @@ void kxofRealSqrt_I_AltiVec(float* pfSrcDest, int iLengthAsPowOf4)
 
 void kxofRealLn_I_AltiVec(float* pfSrcDest, float fThreshold, float fReplacement, int iLengthAsPowOf4)
 {
-    for (int i = 0; i < iLengthAsPowOf4; i++)
-        pfSrcDest[i] = std::log((pfSrcDest[i] < fThreshold) ? fReplacement : pfSrcDest[i]);
+    kxofRealLn_I_Gen(pfSrcDest, fThreshold, fReplacement, iLengthAsPowOf4);
 }
 
 void kxofRealLThresh_I_AltiVec(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4)
@@ -326,24 +309,13 @@ void kxofRealDotProduct_AltiVec(float* pfSrc1, float* pfSrc2, float* pfResult, i
 
 void kxofCompMergeReIm_AltiVec(float* pfDest, float* pfReal, float* pfImag, int iComplexLengthAsPowOf4)
 {
-    kxoAssert(!((pfDest == 0) || (pfReal == 0) || (pfImag == 0)));
-    kxoAssert(!(iComplexLengthAsPowOf4 < 0));
-    const int iHalf = iComplexLengthAsPowOf4 / 2;
-    if (iHalf < 1)
-        return;
-    std::memmove(pfDest, pfReal, sizeof(float) * (iHalf + 1));
-    std::memmove(&pfDest[iHalf + 1], pfImag, sizeof(float) * (iHalf - 1));
+    // Two block copies: nothing for SIMD to add.
+    kxofCompMergeReIm_Gen(pfDest, pfReal, pfImag, iComplexLengthAsPowOf4);
 }
 
 void kxofCompSplitReIm_AltiVec(float* pfReal, float* pfImag, float* pfSrc, int iComplexLengthAsPowOf4)
 {
-    kxoAssert(!((pfSrc == 0) || (pfReal == 0) || (pfImag == 0)));
-    kxoAssert(!((iComplexLengthAsPowOf4 < 0)));
-    const int iHalf = iComplexLengthAsPowOf4 / 2;
-    if (iHalf < 1)
-        return;
-    std::memmove(pfReal, pfSrc, sizeof(float) * (iHalf + 1));
-    std::memmove(pfImag, &pfSrc[iHalf + 1], sizeof(float) * (iHalf - 1));
+    kxofCompSplitReIm_Gen(pfReal, pfImag, pfSrc, iComplexLengthAsPowOf4);
 }
 
 void kxofCompAdd_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
@@ -422,13 +394,9 @@ void kxofCompDiv_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowO
 
 void kxofCompPhase_AltiVec(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4)
 {
-    kxoAssert(!(pfDest == 0 || pfSrc == 0));
-    const int iHalf = iRealLengthAsPowOf4;
-    if (iHalf < 1)
-        return;
-    pfDest[0] = (pfSrc[0] < 0.F) ? kxoPi : 0.F;
-    for (int k = 1; k < iHalf; k++)
-        pfDest[k] = std::atan2(pfSrc[iHalf + k], pfSrc[k]);
+    // The portable arc tangent, so that both variants give identical phases; a vectorised
+    // approximation would trade that for speed.
+    kxofCompPhase_Gen(pfDest, pfSrc, iRealLengthAsPowOf4);
 }
 
 void kxofCompMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iRealLengthAsPowOf4)
