@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ClickTrack.h"
 #include "sonicCL/audio/SonicRyvbeatSource.h"
 
 namespace
 {
+using ryvtest::makeClickTrack;
+
 class RecordingEngine final : public CryvBEAT_If
 {
 public:
@@ -130,37 +133,6 @@ struct RecordingFactory
                 }};
     }
 };
-
-/** A stereo click track: 5 ms decaying noise bursts on every beat, louder on
-    the first of every four, over a quiet low hum. */
-juce::AudioBuffer<float> makeClickTrack(double dSampleRate, double dBpm, double dSeconds, int iChannels = 2)
-{
-    const int iLength = static_cast<int>(dSampleRate * dSeconds);
-    juce::AudioBuffer<float> buffer(iChannels, iLength);
-    buffer.clear();
-    juce::Random random(42);
-    const double dBeat = 60.0 / dBpm * dSampleRate;
-    const int iBurst = static_cast<int>(0.005 * dSampleRate);
-    for (int b = 0;; ++b)
-    {
-        const int iStart = static_cast<int>(std::lround(b * dBeat));
-        if (iStart >= iLength)
-            break;
-        const float fLevel = (b % 4 == 0) ? 0.9f : 0.5f;
-        for (int i = 0; i < iBurst * 8 && iStart + i < iLength; ++i)
-        {
-            const float fEnv = std::exp(-static_cast<float>(i) / static_cast<float>(iBurst));
-            const float s = fLevel * fEnv * (random.nextFloat() * 2.0f - 1.0f);
-            for (int c = 0; c < iChannels; ++c)
-                buffer.addSample(c, iStart + i, s);
-        }
-    }
-    for (int c = 0; c < iChannels; ++c)
-        for (int i = 0; i < iLength; ++i)
-            buffer.addSample(
-                c, i, 0.02f * std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * i / dSampleRate));
-    return buffer;
-}
 
 /** Prepares, pulls the whole buffer in blocks of @p iBlock and releases. */
 void analyse(CkxoJSonicRyvbeatSource& source, juce::AudioBuffer<float>& audio, double dSampleRate,

@@ -1,0 +1,37 @@
+#include "ryvBEATDemo/BeatClicker.h"
+
+#include "ControllableAudio/core/SampleEventTimeline.h"
+
+BeatClicker::BeatClicker(const juce::Array<stBeatInfo>* pBeats, int iTimeSignature, int iFirstDownBeat)
+    : kxoControllableAudio::AudioSourceChain(new kxoControllableLib::ForwardToFirstStrategy(),
+                                             new kxoControllableAudio::SampleEventTimeline()),
+      m_pFileSource(new kxoControllableAudio::StreamingFileAudioSource()),
+      m_pGain(new kxoControllableAudio::GainAudioSource()),
+      m_pTimingProvider(new BeatTimingProvider(pBeats, iTimeSignature, iFirstDownBeat))
+{
+    m_pTimingProvider->addChangeListener(this);
+    m_pMetronome = new kxoControllableAudio::MetronomeAudioSource(m_pTimingProvider);
+
+    setRootSource(m_pFileSource.get());
+
+    m_pGain->getGain()->getValue()->setFloat(kMusicGain);
+    addSource(static_cast<juce::AudioSource*>(m_pGain.get()), false);
+
+    m_pMetronome->getClickGain()->getValue()->setFloat(kClickGain);
+    addSource(static_cast<kxoControllableAudio::ChainableAudioSourceProvider*>(m_pMetronome.get()));
+
+    enablePositionableProxy();
+}
+
+BeatClicker::~BeatClicker()
+{
+    // The provider may outlive this object inside the chain's event queue; it
+    // must not announce beats to a listener that is gone.
+    m_pTimingProvider->removeChangeListener(this);
+}
+
+void BeatClicker::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    m_bDownBeat = m_pTimingProvider->isDownBeat();
+    sendChangeMessage();
+}
