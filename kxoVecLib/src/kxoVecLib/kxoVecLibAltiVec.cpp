@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kxoVecLib/kxoSpectrumBins.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 #include "kxoVecLib/kxoVecLibVariants.h"
 #include "kxoVecLib/kxofFFTAltiVec.h"
@@ -56,6 +57,27 @@ inline __m128 select4(__m128 v4Mask, __m128 v4IfTrue, __m128 v4IfFalse)
     return _mm_or_ps(_mm_and_ps(v4Mask, v4IfTrue), _mm_andnot_ps(v4Mask, v4IfFalse));
 }
 #endif
+
+// Values strictly below (bBelow) or above the threshold become fValue.
+template <bool bBelow>
+void replaceBeyondThreshold(float* pfSrcDest, float fThreshold, float fValue, int iLength)
+{
+    int i = 0;
+#if KXO_HAVE_SSE
+    const __m128 v4Thresh = _mm_set1_ps(fThreshold), v4Value = _mm_set1_ps(fValue);
+    for (; i + 4 <= iLength; i += 4)
+    {
+        const __m128 v4X = _mm_loadu_ps(&pfSrcDest[i]);
+        const __m128 v4Beyond = bBelow ? _mm_cmplt_ps(v4X, v4Thresh) : _mm_cmpgt_ps(v4X, v4Thresh);
+        _mm_storeu_ps(&pfSrcDest[i], select4(v4Beyond, v4Value, v4X));
+    }
+#endif
+    for (; i < iLength; i++)
+    {
+        const bool bBeyond = bBelow ? (pfSrcDest[i] < fThreshold) : (pfSrcDest[i] > fThreshold);
+        pfSrcDest[i] = bBeyond ? fValue : pfSrcDest[i];
+    }
+}
 } // namespace
 
 float* kxofMalloc_AltiVec(int iNumOfFloats)
@@ -260,34 +282,14 @@ void kxofRealLThresh_I_AltiVec(float* pfSrcDest, float fThreshold, float fValue,
 {
     kxoAssert(!(pfSrcDest == 0));
     kxoAssert(!(iLengthAsPowOf4 < 0));
-    int i = 0;
-#if KXO_HAVE_SSE
-    const __m128 v4Thresh = _mm_set1_ps(fThreshold), v4Value = _mm_set1_ps(fValue);
-    for (; i + 4 <= iLengthAsPowOf4; i += 4)
-    {
-        const __m128 v4X = _mm_loadu_ps(&pfSrcDest[i]);
-        _mm_storeu_ps(&pfSrcDest[i], select4(_mm_cmplt_ps(v4X, v4Thresh), v4Value, v4X));
-    }
-#endif
-    for (; i < iLengthAsPowOf4; i++)
-        pfSrcDest[i] = (pfSrcDest[i] < fThreshold) ? fValue : pfSrcDest[i];
+    replaceBeyondThreshold<true>(pfSrcDest, fThreshold, fValue, iLengthAsPowOf4);
 }
 
 void kxofRealHThresh_I_AltiVec(float* pfSrcDest, float fThreshold, float fValue, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrcDest == 0));
     kxoAssert(!(iLengthAsPowOf4 < 0));
-    int i = 0;
-#if KXO_HAVE_SSE
-    const __m128 v4Thresh = _mm_set1_ps(fThreshold), v4Value = _mm_set1_ps(fValue);
-    for (; i + 4 <= iLengthAsPowOf4; i += 4)
-    {
-        const __m128 v4X = _mm_loadu_ps(&pfSrcDest[i]);
-        _mm_storeu_ps(&pfSrcDest[i], select4(_mm_cmpgt_ps(v4X, v4Thresh), v4Value, v4X));
-    }
-#endif
-    for (; i < iLengthAsPowOf4; i++)
-        pfSrcDest[i] = (pfSrcDest[i] > fThreshold) ? fValue : pfSrcDest[i];
+    replaceBeyondThreshold<false>(pfSrcDest, fThreshold, fValue, iLengthAsPowOf4);
 }
 
 void kxofRealDotProduct_AltiVec(float* pfSrc1, float* pfSrc2, float* pfResult, int iLengthAsPowOf4)
@@ -333,14 +335,13 @@ void kxofCompMul_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowO
     const int iHalf = iRealLengthAsPowOf4;
     if (iHalf < 1)
         return;
-    pfSrcDest[0] *= pfSrc[0];
-    pfSrcDest[iHalf] *= pfSrc[iHalf];
+    kxoMulRealBins(pfSrcDest, pfSrc, iHalf);
+    int k = 1;
+#if KXO_HAVE_SSE
     float* pfAr = pfSrcDest;
     float* pfAi = &pfSrcDest[iHalf];
     const float* pfBr = pfSrc;
     const float* pfBi = &pfSrc[iHalf];
-    int k = 1;
-#if KXO_HAVE_SSE
     for (; k + 4 <= iHalf; k += 4)
     {
         const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
@@ -349,12 +350,7 @@ void kxofCompMul_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowO
         _mm_storeu_ps(&pfAi[k], _mm_add_ps(_mm_mul_ps(v4Ar, v4Bi), _mm_mul_ps(v4Ai, v4Br)));
     }
 #endif
-    for (; k < iHalf; k++)
-    {
-        const float fAr = pfAr[k], fAi = pfAi[k];
-        pfAr[k] = fAr * pfBr[k] - fAi * pfBi[k];
-        pfAi[k] = fAr * pfBi[k] + fAi * pfBr[k];
-    }
+    kxoMulComplexBins(pfSrcDest, pfSrc, iHalf, k, iHalf);
 }
 
 void kxofCompDiv_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
@@ -364,14 +360,13 @@ void kxofCompDiv_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowO
     const int iHalf = iRealLengthAsPowOf4;
     if (iHalf < 1)
         return;
-    pfSrcDest[0] /= pfSrc[0];
-    pfSrcDest[iHalf] /= pfSrc[iHalf];
+    kxoDivRealBins(pfSrcDest, pfSrc, iHalf);
+    int k = 1;
+#if KXO_HAVE_SSE
     float* pfAr = pfSrcDest;
     float* pfAi = &pfSrcDest[iHalf];
     const float* pfBr = pfSrc;
     const float* pfBi = &pfSrc[iHalf];
-    int k = 1;
-#if KXO_HAVE_SSE
     for (; k + 4 <= iHalf; k += 4)
     {
         const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
@@ -383,13 +378,7 @@ void kxofCompDiv_I_AltiVec(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowO
                       _mm_div_ps(_mm_sub_ps(_mm_mul_ps(v4Ai, v4Br), _mm_mul_ps(v4Ar, v4Bi)), v4Denom));
     }
 #endif
-    for (; k < iHalf; k++)
-    {
-        const float fAr = pfAr[k], fAi = pfAi[k];
-        const float fDenom = pfBr[k] * pfBr[k] + pfBi[k] * pfBi[k];
-        pfAr[k] = (fAr * pfBr[k] + fAi * pfBi[k]) / fDenom;
-        pfAi[k] = (fAi * pfBr[k] - fAr * pfBi[k]) / fDenom;
-    }
+    kxoDivComplexBins(pfSrcDest, pfSrc, iHalf, k, iHalf);
 }
 
 void kxofCompPhase_AltiVec(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4)
@@ -406,16 +395,15 @@ void kxofCompMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int i
     const int iHalf = iRealLengthAsPowOf4;
     if (iHalf < 1)
         return;
-    pfSrcDest[0] += pfSrc1[0] * pfSrc2[0];
-    pfSrcDest[iHalf] += pfSrc1[iHalf] * pfSrc2[iHalf];
+    kxoMacRealBins(pfSrcDest, pfSrc1, pfSrc2, iHalf);
+    int k = 1;
+#if KXO_HAVE_SSE
     float* pfDr = pfSrcDest;
     float* pfDi = &pfSrcDest[iHalf];
     const float* pfAr = pfSrc1;
     const float* pfAi = &pfSrc1[iHalf];
     const float* pfBr = pfSrc2;
     const float* pfBi = &pfSrc2[iHalf];
-    int k = 1;
-#if KXO_HAVE_SSE
     for (; k + 4 <= iHalf; k += 4)
     {
         const __m128 v4Ar = _mm_loadu_ps(&pfAr[k]), v4Ai = _mm_loadu_ps(&pfAi[k]);
@@ -426,12 +414,7 @@ void kxofCompMac_I_AltiVec(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int i
         _mm_storeu_ps(&pfDi[k], _mm_add_ps(_mm_loadu_ps(&pfDi[k]), v4Im));
     }
 #endif
-    for (; k < iHalf; k++)
-    {
-        const float fAr = pfAr[k], fAi = pfAi[k], fBr = pfBr[k], fBi = pfBi[k];
-        pfDr[k] += fAr * fBr - fAi * fBi;
-        pfDi[k] += fAr * fBi + fAi * fBr;
-    }
+    kxoMacComplexBins(pfSrcDest, pfSrc1, pfSrc2, iHalf, k, iHalf);
 }
 
 void kxofCompAbs_AltiVec(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kxoVecLib/kxoSpectrumBins.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 #include "kxoVecLib/kxoVecLibVariants.h"
 #include "kxoVecLib/kxofFFTFactory.h"
@@ -225,37 +226,20 @@ void kxofCompMul_I_Gen(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
 {
     kxoAssert(!((pfSrcDest == 0) || (pfSrc == 0)));
     kxoAssert(!((iRealLengthAsPowOf4 < 0)));
-    const int iHalf = iRealLengthAsPowOf4;
-    if (iHalf < 1)
+    if (iRealLengthAsPowOf4 < 1)
         return;
-    pfSrcDest[0] *= pfSrc[0];
-    pfSrcDest[iHalf] *= pfSrc[iHalf];
-    for (int k = 1; k < iHalf; k++)
-    {
-        const float fAr = pfSrcDest[k], fAi = pfSrcDest[iHalf + k];
-        const float fBr = pfSrc[k], fBi = pfSrc[iHalf + k];
-        pfSrcDest[k] = fAr * fBr - fAi * fBi;
-        pfSrcDest[iHalf + k] = fAr * fBi + fAi * fBr;
-    }
+    kxoMulRealBins(pfSrcDest, pfSrc, iRealLengthAsPowOf4);
+    kxoMulComplexBins(pfSrcDest, pfSrc, iRealLengthAsPowOf4, 1, iRealLengthAsPowOf4);
 }
 
 void kxofCompDiv_I_Gen(float* pfSrcDest, float* pfSrc, int iRealLengthAsPowOf4)
 {
     kxoAssert(!((pfSrcDest == 0) || (pfSrc == 0)));
     kxoAssert(!((iRealLengthAsPowOf4 < 0)));
-    const int iHalf = iRealLengthAsPowOf4;
-    if (iHalf < 1)
+    if (iRealLengthAsPowOf4 < 1)
         return;
-    pfSrcDest[0] /= pfSrc[0];
-    pfSrcDest[iHalf] /= pfSrc[iHalf];
-    for (int k = 1; k < iHalf; k++)
-    {
-        const float fAr = pfSrcDest[k], fAi = pfSrcDest[iHalf + k];
-        const float fBr = pfSrc[k], fBi = pfSrc[iHalf + k];
-        const float fDenom = fBr * fBr + fBi * fBi;
-        pfSrcDest[k] = (fAr * fBr + fAi * fBi) / fDenom;
-        pfSrcDest[iHalf + k] = (fAi * fBr - fAr * fBi) / fDenom;
-    }
+    kxoDivRealBins(pfSrcDest, pfSrc, iRealLengthAsPowOf4);
+    kxoDivComplexBins(pfSrcDest, pfSrc, iRealLengthAsPowOf4, 1, iRealLengthAsPowOf4);
 }
 
 void kxofCompPhase_Gen(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4)
@@ -273,18 +257,10 @@ void kxofCompMac_I_Gen(float* pfSrcDest, float* pfSrc1, float* pfSrc2, int iReal
 {
     kxoAssert(!((pfSrcDest == 0) || (pfSrc1 == 0) || (pfSrc2 == 0)));
     kxoAssert(!((iRealLengthAsPowOf4 < 0)));
-    const int iHalf = iRealLengthAsPowOf4;
-    if (iHalf < 1)
+    if (iRealLengthAsPowOf4 < 1)
         return;
-    pfSrcDest[0] += pfSrc1[0] * pfSrc2[0];
-    pfSrcDest[iHalf] += pfSrc1[iHalf] * pfSrc2[iHalf];
-    for (int k = 1; k < iHalf; k++)
-    {
-        const float fAr = pfSrc1[k], fAi = pfSrc1[iHalf + k];
-        const float fBr = pfSrc2[k], fBi = pfSrc2[iHalf + k];
-        pfSrcDest[k] += fAr * fBr - fAi * fBi;
-        pfSrcDest[iHalf + k] += fAr * fBi + fAi * fBr;
-    }
+    kxoMacRealBins(pfSrcDest, pfSrc1, pfSrc2, iRealLengthAsPowOf4);
+    kxoMacComplexBins(pfSrcDest, pfSrc1, pfSrc2, iRealLengthAsPowOf4, 1, iRealLengthAsPowOf4);
 }
 
 void kxofCompAbs_Gen(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4)
