@@ -187,7 +187,7 @@ int CChroma::ProcessBlock(int iNumOfSamples)
         }
         m_pfAccumulator[b] += fValue;
 
-        // The band means leave out the band's last bin, as the threshold always has.
+        // Each band's mean leaves out its last bin (upper - lower - 1 values).
         const int iNextEdge = iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins;
         if (b < iNumOfBins - 1 && b >= iNextEdge - 1 && iBand + 1 < kNumOfBands)
         {

@@ -8,8 +8,9 @@
 #include "Downbeat/Chroma.h"
 #include "kxoVecLib/kxoVecLib.h"
 
-// The texts of the argument checks are part of their reports, so clang-format leaves them as
-// written.
+// The checks below are kept out of clang-format ("clang-format off"): their texts are part of
+// their reports and read as written.
+
 namespace
 {
 constexpr float kBassCutOffFreq = 100.F;    // Hz
