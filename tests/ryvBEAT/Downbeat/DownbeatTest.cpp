@@ -135,6 +135,25 @@ TEST(Downbeat, TentMapping)
     EXPECT_EQ(afFunction[32], 0.F);
 }
 
+TEST(Downbeat, LinearMapping)
+{
+    CDownbeatProbe probe;
+    const auto asMarks = marks(regular(1000, 11025, 5)); // onsets 8 tatums apart
+    ASSERT_EQ(probe.SetOnsetMarks(asMarks.data(), 5), 0);
+    ASSERT_EQ(probe.SetAnalysisBounds(0, 50000), 0);
+    std::vector<float> afFunction(32768, 0.F);
+    afFunction[1] = 1.F;
+    afFunction[2] = 0.5F;
+    probe.MapToTatumTime(afFunction.data(), 1);
+    EXPECT_FLOAT_EQ(afFunction[0], 0.F);
+    EXPECT_FLOAT_EQ(afFunction[4], 0.5F);
+    EXPECT_FLOAT_EQ(afFunction[8], 1.F);
+    EXPECT_FLOAT_EQ(afFunction[12], 0.75F);
+    EXPECT_FLOAT_EQ(afFunction[16], 0.5F);
+    EXPECT_FLOAT_EQ(afFunction[20], 0.25F);
+    EXPECT_FLOAT_EQ(afFunction[24], 0.F);
+}
+
 TEST(Downbeat, ChromaDifference)
 {
     float afA[12] = {1.F}, afB[12] = {0.F, 1.F};
