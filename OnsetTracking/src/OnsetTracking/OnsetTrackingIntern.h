@@ -86,6 +86,17 @@ public:
     // Peak picking on the detection history of band iBand; the onset strength or 0.
     float Peakpicking(int iBand);
     // Automatic band mode: new band edges from the long-term spectrum.
+    //
+    // Every frame adds its magnitudes (divided by the statistics interval in hops) to a long-term
+    // spectrum and, for each octave i = 1 .. octave count - 1, the population variance of the dB
+    // magnitudes of bins 0 .. 2^i - 1 (divided likewise) to an octave accumulator. Whenever the
+    // statistics interval has passed, this runs instead of the renormalisation of the peak
+    // statistics (which therefore never runs in this mode): from the limit N/2 down, the centroid
+    // of bins 1 .. limit - 1 becomes an edge when it lies below half the limit, at or above
+    // 250 Hz and the octave accumulator of the limit is below 12000 dB^2, and becomes the next
+    // limit either way. At most 9 inner edges (10 bands) are kept, the first ones found. The
+    // per-band detection state stays as it is when the layout changes; the accumulators start
+    // again.
     void ComputeFrequencyBands();
 
     int GetSampleRate() const { return m_iSampleRate; }
