@@ -116,7 +116,7 @@ extern "C"
     extern void (*kxofCompAbs)(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4);
     // Negates the imaginary parts of a spectrum of iComplexLength (= N) floats.
     extern void (*kxofCompConj_I)(float* pfSrcDest, int iComplexLength);
-    // Wraps phases into (-pi, pi]; length a multiple of 4.
+    // Wraps phases into (-pi, pi]: 2pi floor((x + pi) / -2pi) + x + 2pi in float.
     extern void (*kxofPrincArg)(float* pfDest, float* pfSrc, int iRealLengthAsPowOf4);
     // FFT factory: 5000003 unless iBlockLength is a power of two >= 4 and iZeroPaddingFactor a
     // power of two >= 1; 1000001 when out of memory; else 0 with pFFT set.
@@ -126,6 +126,6 @@ extern "C"
     extern int (*kxofFFTDestroyInstance)(CkxofFFT_If*& pFFT);
     extern int (*kxofCCFCreateInstance)(CkxofCcf_If*& pCcf, int iInputBlockSize, int iNormalize);
     extern int (*kxofCCFDestroyInstance)(CkxofCcf_If*& pCcf);
-    // In-place square root; length a multiple of 4 when the accelerated one is installed.
+    // In-place square root (any length).
     extern void (*vsqrt_I_MAC)(float* pfSrcDest, int iLength);
 }
