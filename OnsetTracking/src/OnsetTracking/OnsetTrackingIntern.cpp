@@ -130,7 +130,10 @@ COnsetTrackingIntern::stDerivedSizes COnsetTrackingIntern::ComputeDerivedSizes(i
     sSizes.iMergeDistance = ClampToInt(iRate * 50 / 1000);
     sSizes.iRiseWindow = sSizes.iMergeDistance / kHopSize;
     sSizes.iAmplitudeHistoryLength = sSizes.iRiseWindow + sSizes.iPeakDelay;
-    sSizes.iStatisticsInterval = ClampToInt(iIntervalInMs * iRate / 1000);
+    // Kept well below the int range: the counter of samples since the last renormalisation runs
+    // one hop past it.
+    sSizes.iStatisticsInterval =
+        static_cast<int>(std::min<int64_t>(iIntervalInMs * iRate / 1000, INT_MAX / 2));
     sSizes.iLowestAutoBandEdge = sSizes.iBinWidth > 0 ? 250 / sSizes.iBinWidth : sSizes.iNumOfBins;
     sSizes.iNumOfOctaves = static_cast<int>(std::log(static_cast<double>(sSizes.iNumOfBins)) * kdLog2e) + 1;
     return sSizes;
