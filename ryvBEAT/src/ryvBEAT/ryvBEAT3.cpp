@@ -17,6 +17,10 @@ const float kfMinInitialBpm = 65.F;
 const float kfMaxInitialBpmAtFinish = 165.F;
 const float kfMaxInitialBpmOnRequest = 180.F;
 
+// The meter estimator handles at most 32768 tatums (of at least 10 ms) per segment and stops the
+// process beyond; longer segments are refused at creation.
+const float kfMaxSegmentLengthInS = 300.F;
+
 // Beat-oriented music prefers meters whose beat count is a multiple of 4.
 const float kfBeatMusicBonus = 1.5F;
 
@@ -80,7 +84,8 @@ int CryvBEAT3::CreateInstance(CryvBEAT3*& pCryvBEAT, int iSampleRate, int iNumOf
                               float fSegmentLengthInS, COnsetTracking* pCOnsetTracking)
 {
     pCryvBEAT = nullptr;
-    if (iSampleRate <= 11024 || iNumOfChannels <= 0 || !(fSegmentLengthInS > 0.F))
+    if (iSampleRate <= 11024 || iNumOfChannels <= 0 || !(fSegmentLengthInS > 0.F) ||
+        fSegmentLengthInS > kfMaxSegmentLengthInS)
         return kCreateFailed;
     CryvBEAT3* pCNew = new (std::nothrow) CryvBEAT3(iSampleRate, iNumOfChannels, fSegmentLengthInS);
     if (!pCNew)

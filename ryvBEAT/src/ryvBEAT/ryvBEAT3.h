@@ -16,7 +16,8 @@ class CryvBEAT3 : public CryvBEAT_If
 public:
     // Sets pCryvBEAT to null first. pCOnsetTracking: a detector supplied by the caller (it then
     // stays the caller's), or null to make one. kCreateFailed when anything cannot be made
-    // (including sample rate <= 11024 Hz, no channel, or a segment length that is not positive).
+    // (including sample rate <= 11024 Hz, no channel, or a segment length that is not positive or
+    // above 300 s).
     static int CreateInstance(CryvBEAT3*& pCryvBEAT, int iSampleRate, int iNumOfChannels,
                               float fSegmentLengthInS, COnsetTracking* pCOnsetTracking);
     // kInvalidParam for null; else releases everything and nulls the pointer.

@@ -29,7 +29,7 @@ void ExpectDocumentedOutcome(const stAnalysis& sResult)
 TEST(EngineBadInput, SilenceNoiseAndNonFiniteSamples)
 {
     const int iSampleRate = 44100;
-    const int iLength = 12 * iSampleRate;
+    const int iLength = 10 * iSampleRate;
     std::vector<float> afSilence(iLength, 0.F);
     std::vector<float> afNoise(iLength);
     unsigned uState = 12345;
@@ -39,7 +39,7 @@ TEST(EngineBadInput, SilenceNoiseAndNonFiniteSamples)
         f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
     }
     ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
+    sSpec.fLengthInS = 10.F;
     sSpec.iNumOfChannels = 1;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     // A few short bursts of NaN and infinities, as a broken decoder might deliver.
@@ -74,7 +74,7 @@ TEST(EngineBadInput, SilenceNoiseAndNonFiniteSamples)
 TEST(EngineBadInput, OneChannelOfEight)
 {
     ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 15.F;
+    sSpec.fLengthInS = 10.F;
     sSpec.iNumOfChannels = 1;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     std::vector<float> afSilence(sSong.aafChannels[0].size(), 0.F);
@@ -97,7 +97,7 @@ TEST(EngineBadInput, SampleRatesAndBlockSizes)
     for (const auto& sCase : asCases)
     {
         ryvtest::stSongSpec sSpec;
-        sSpec.fLengthInS = 12.F;
+        sSpec.fLengthInS = 8.F;
         sSpec.iSampleRate = sCase.iSampleRate;
         sSpec.iNumOfChannels = 2;
         ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);

@@ -68,7 +68,7 @@ TEST_P(EngineMusicTest, FindsTempoMeterAndDownbeat)
     sSpec.fPulseBpm = sCase.fPulseBpm;
     sSpec.sPattern = sCase.pcPattern;
     sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
-    sSpec.fLengthInS = 40.F;
+    sSpec.fLengthInS = 30.F;
     stSong sSong = ryvtest::SynthesiseSong(sSpec);
     const stAnalysis sResult =
         ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), sSong.iSampleRate);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stMeterCase{"SixEight", 240.F, "K--S--", 1, 120.F, {6, 3}}),
     [](const ::testing::TestParamInfo<stMeterCase>& sInfo) { return std::string(sInfo.param.pcName); });
 
-stSong MakeTestSong(float fLengthInS = 40.F)
+stSong MakeTestSong(float fLengthInS = 20.F)
 {
     stSongSpec sSpec;
     sSpec.fPulseBpm = 120.F;
@@ -142,7 +142,7 @@ TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResult)
 {
     // Shorter than one and a half segments: every segment is analysed at the end, so the block
     // size cannot move any decision.
-    stSong sSong = MakeTestSong(30.F);
+    stSong sSong = MakeTestSong();
     const stAnalysis sReference =
         ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512);
     ASSERT_GT(sReference.asBeats.size(), 0u);
@@ -215,9 +215,10 @@ TEST(EngineDiagnostics, LineFormat)
 
 TEST(EngineDiagnostics, OneLinePerMeterEstimateOnStandardOutput)
 {
-    stSong sSong = MakeTestSong(70.F); // one segment during the pass, the tail at its end
+    // Segments of 10 s: one is analysed during the pass, the tail of 14 s over 10 s at its end.
+    stSong sSong = MakeTestSong(24.F);
     CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 10.F), 0);
     ::testing::internal::CaptureStdout();
     ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
     pCEngine->FinishPreAnalysis(true);

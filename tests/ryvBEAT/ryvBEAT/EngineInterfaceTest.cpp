@@ -57,6 +57,8 @@ TEST(EngineInterface, CreateInstanceTable)
         {192000, 8, CryvBEAT_If::kEngineV3, 30.F, 0, true},
         {44100, 2, CryvBEAT_If::kEngineV3, 0.F, CryvBEAT_If::kCreateFailed, false},
         {44100, 2, CryvBEAT_If::kEngineV3, -1.F, CryvBEAT_If::kCreateFailed, false},
+        {11025, 1, CryvBEAT_If::kEngineV3, 300.F, 0, true},
+        {44100, 2, CryvBEAT_If::kEngineV3, 301.F, CryvBEAT_If::kCreateFailed, false},
         {44100, 2, CryvBEAT_If::kEngineV3, std::numeric_limits<float>::quiet_NaN(),
          CryvBEAT_If::kCreateFailed, false},
         {44100, 2, 2, 30.F, 0, false}, // unknown version: success code, no instance
@@ -193,7 +195,7 @@ protected:
     {
         FreshEngine::SetUp();
         ryvtest::stSongSpec sSpec;
-        sSpec.fLengthInS = 20.F;
+        sSpec.fLengthInS = 12.F;
         m_sSong = ryvtest::SynthesiseSong(sSpec);
         ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
         ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);

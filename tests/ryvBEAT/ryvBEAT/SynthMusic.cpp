@@ -31,17 +31,22 @@ private:
     uint32_t m_uState;
 };
 
+// Exponential decay and sinusoids run as recurrences (one multiplication per sample) so that
+// minutes of music synthesise in a fraction of a second.
 void AddKick(std::vector<float>& afOut, int iStart, int iSampleRate, float fGain)
 {
     const int iLength = static_cast<int>(.25 * iSampleRate);
+    const double dSweepDecay = std::exp(-30. / iSampleRate);
+    const double dAmpDecay = std::exp(-14. / iSampleRate);
+    double dSweep = 1.;
+    double dAmp = fGain;
     double dPhase = 0;
     for (int i = 0; i < iLength && iStart + i < static_cast<int>(afOut.size()); ++i)
     {
-        const double dT = static_cast<double>(i) / iSampleRate;
-        const double dFreq = 50. + 90. * std::exp(-dT * 30.);
-        dPhase += 2. * kdPi * dFreq / iSampleRate;
-        afOut[static_cast<size_t>(iStart + i)] +=
-            fGain * static_cast<float>(std::sin(dPhase) * std::exp(-dT * 14.));
+        dPhase += 2. * kdPi * (50. + 90. * dSweep) / iSampleRate;
+        afOut[static_cast<size_t>(iStart + i)] += static_cast<float>(std::sin(dPhase) * dAmp);
+        dSweep *= dSweepDecay;
+        dAmp *= dAmpDecay;
     }
 }
 
@@ -49,16 +54,17 @@ void AddNoiseBurst(std::vector<float>& afOut, int iStart, int iSampleRate, float
                    bool bBright, CNoise& CSource)
 {
     const int iLength = static_cast<int>(5. / dDecay * iSampleRate);
+    const double dStep = std::exp(-dDecay / iSampleRate);
+    double dAmp = fGain;
     float fPrev = 0;
     for (int i = 0; i < iLength && iStart + i < static_cast<int>(afOut.size()); ++i)
     {
-        const double dT = static_cast<double>(i) / iSampleRate;
         const float fNoise = CSource.Next();
         // A first difference makes the hi-hat bright.
         const float fSample = bBright ? fNoise - fPrev : fNoise;
         fPrev = fNoise;
-        afOut[static_cast<size_t>(iStart + i)] +=
-            fGain * fSample * static_cast<float>(std::exp(-dT * dDecay));
+        afOut[static_cast<size_t>(iStart + i)] += static_cast<float>(fSample * dAmp);
+        dAmp *= dStep;
     }
 }
 
@@ -68,18 +74,34 @@ void AddTone(std::vector<float>& afOut, int iStart, int iLength, double dHz, int
 {
     const int iAttack = iSampleRate / 200;
     const int iRelease = iSampleRate / 50;
-    for (int i = 0; i < iLength && iStart + i < static_cast<int>(afOut.size()); ++i)
+    const int iEnd = std::min(iLength, static_cast<int>(afOut.size()) - iStart);
+    std::vector<double> adRe(static_cast<size_t>(iNumOfHarmonics), 1.),
+        adIm(static_cast<size_t>(iNumOfHarmonics), 0.);
+    std::vector<double> adStepRe, adStepIm;
+    for (int h = 1; h <= iNumOfHarmonics; ++h)
     {
-        const double dT = static_cast<double>(i) / iSampleRate;
-        double dEnv = std::exp(-dT * dDecay);
+        adStepRe.push_back(std::cos(2. * kdPi * dHz * h / iSampleRate));
+        adStepIm.push_back(std::sin(2. * kdPi * dHz * h / iSampleRate));
+    }
+    const double dStep = std::exp(-dDecay / iSampleRate);
+    double dDecayEnv = fGain;
+    for (int i = 0; i < iEnd; ++i)
+    {
+        double dEnv = dDecayEnv;
         if (i < iAttack)
             dEnv *= static_cast<double>(i) / iAttack;
         if (iLength - i < iRelease)
             dEnv *= static_cast<double>(iLength - i) / iRelease;
         double dSum = 0;
-        for (int h = 1; h <= iNumOfHarmonics; ++h)
-            dSum += std::sin(2. * kdPi * dHz * h * dT) / h;
-        afOut[static_cast<size_t>(iStart + i)] += fGain * static_cast<float>(dSum * dEnv);
+        for (size_t h = 0; h < adRe.size(); ++h)
+        {
+            dSum += adIm[h] / static_cast<double>(h + 1);
+            const double dRe = adRe[h] * adStepRe[h] - adIm[h] * adStepIm[h];
+            adIm[h] = adRe[h] * adStepIm[h] + adIm[h] * adStepRe[h];
+            adRe[h] = dRe;
+        }
+        afOut[static_cast<size_t>(iStart + i)] += static_cast<float>(dSum * dEnv);
+        dDecayEnv *= dStep;
     }
 }
 } // namespace
