@@ -102,8 +102,11 @@ std::vector<stOpCase> allOperations()
         false);
     addInPlace(
         "RealAddC_I",
-        [](bool bAcc, stInputs& In, int iLen) { KXO_PICK(bAcc, kxofRealAddC_I)
-                                                (In.afA.data(), 0.3F, iLen); },
+        [](bool bAcc, stInputs& In, int iLen)
+        {
+            KXO_PICK(bAcc, kxofRealAddC_I)
+            (In.afA.data(), 0.3F, iLen);
+        },
         false);
     addInPlace(
         "RealSub_I",
@@ -119,8 +122,11 @@ std::vector<stOpCase> allOperations()
         false);
     addInPlace(
         "RealMulC_I",
-        [](bool bAcc, stInputs& In, int iLen) { KXO_PICK(bAcc, kxofRealMulC_I)
-                                                (In.afA.data(), -1.7F, iLen); },
+        [](bool bAcc, stInputs& In, int iLen)
+        {
+            KXO_PICK(bAcc, kxofRealMulC_I)
+            (In.afA.data(), -1.7F, iLen);
+        },
         false);
     addInPlace(
         "RealDiv_I",
@@ -136,12 +142,20 @@ std::vector<stOpCase> allOperations()
         true);
     addInPlace(
         "RealAbs_I",
-        [](bool bAcc, stInputs& In, int iLen) { KXO_PICK(bAcc, kxofRealAbs_I)
-                                                (In.afA.data(), iLen); }, true);
+        [](bool bAcc, stInputs& In, int iLen)
+        {
+            KXO_PICK(bAcc, kxofRealAbs_I)
+            (In.afA.data(), iLen);
+        },
+        true);
     addInPlace(
         "RealExp_I",
-        [](bool bAcc, stInputs& In, int iLen) { KXO_PICK(bAcc, kxofRealExp_I)
-                                                (In.afA.data(), iLen); }, false);
+        [](bool bAcc, stInputs& In, int iLen)
+        {
+            KXO_PICK(bAcc, kxofRealExp_I)
+            (In.afA.data(), iLen);
+        },
+        false);
     aCases.push_back({"RealSqrt_I",
                       [](bool bAcc, stInputs In, int iLen)
                       {
@@ -239,8 +253,11 @@ std::vector<stOpCase> allOperations()
                       false, 0});
     addInPlace(
         "CompConj_I",
-        [](bool bAcc, stInputs& In, int iLen) { KXO_PICK(bAcc, kxofCompConj_I)
-                                                (In.afA.data(), iLen); },
+        [](bool bAcc, stInputs& In, int iLen)
+        {
+            KXO_PICK(bAcc, kxofCompConj_I)
+            (In.afA.data(), iLen);
+        },
         false);
     aCases.push_back({"PrincArg",
                       [](bool bAcc, stInputs In, int iLen)

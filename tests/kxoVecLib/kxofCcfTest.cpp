@@ -8,15 +8,15 @@
 
 namespace
 {
-// Cross-correlation as defined: c[m] = sum_n src1[n + m] src2[n], lags from -(Lmin-1) upward.
+// Cross-correlation as defined: c[m] = sum_n src1[n + m] src2[n], every lag with overlap, from
+// -(L1 - 1) to L0 - 1.
 std::vector<double> directCcf(const std::vector<float>& afSrc1, const std::vector<float>& afSrc2)
 {
     const int iL0 = static_cast<int>(afSrc1.size()), iL1 = static_cast<int>(afSrc2.size());
-    const int iLmin = std::min(iL0, iL1);
     std::vector<double> adResult(static_cast<size_t>(iL0 + iL1 - 1));
     for (size_t p = 0; p < adResult.size(); p++)
     {
-        const int iLag = static_cast<int>(p) - (iLmin - 1);
+        const int iLag = static_cast<int>(p) - (iL1 - 1);
         double dSum = 0;
         for (int n = 0; n < iL1; n++)
             if (n + iLag >= 0 && n + iLag < iL0)

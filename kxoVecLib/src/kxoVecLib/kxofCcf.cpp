@@ -89,10 +89,12 @@ int CkxofCcf_If::kxofCcf(float* pfDest, float* pfSrc1, float* pfSrc2, int* piLen
 
     if (pfDest)
     {
-        // Negative lags sit at the end of the circular result: lag -(Lmin-1) comes first.
-        const int iStart = iM - iLmin + 1;
+        // Negative lags sit at the end of the circular result. The output starts at the most
+        // negative lag with any overlap, -(L1 - 1), so it holds the complete correlation whichever
+        // input is the longer one (for equal lengths that is lag -(Lmin - 1)).
+        const int iStart = iM - iL1 + 1;
         const int iFirst = (iM - iStart < iCcfLength) ? iM - iStart : iCcfLength;
-        std::memcpy(pfDest, &pfBuf1[iStart], sizeof(float) * iFirst);
+        std::memcpy(pfDest, &pfBuf1[iStart % iM], sizeof(float) * iFirst);
         std::memcpy(&pfDest[iFirst], pfBuf1, sizeof(float) * (iCcfLength - iFirst));
     }
 

@@ -19,12 +19,13 @@ public:
     static int GetCcfLength(int* piLengths);
 
     // Cross-correlation c[m] = sum_n pfSrc1[n + m] pfSrc2[n] of pfSrc1 (piLengths[0] samples)
-    // with pfSrc2 (piLengths[1] samples), both at most the input block size.
-    // pfDest (GetCcfLength values) then holds lag p - (Lmin - 1) at position p, where Lmin is
-    // the shorter length. With the normalise flag the result is divided by
-    // Lmin * std(pfSrc1) * std(pfSrc2) (sample standard deviations, no mean removed).
-    // pfDest may be null: then only the maximum over the non-negative lags is updated.
-    // Returns 0.
+    // with pfSrc2 (piLengths[1] samples), both from 1 to the input block size.
+    // pfDest (GetCcfLength values) holds every lag with overlap, from -(piLengths[1] - 1) to
+    // piLengths[0] - 1: lag p - (piLengths[1] - 1) at position p (for equal lengths L the centre
+    // L - 1 is lag 0). With the normalise flag the result is divided by
+    // Lmin * std(pfSrc1) * std(pfSrc2) (Lmin the shorter length; sample standard deviations, no
+    // mean removed). pfDest may be null: then only the maximum over the non-negative lags is
+    // updated. Returns 0.
     int kxofCcf(float* pfDest, float* pfSrc1, float* pfSrc2, int* piLengths);
 
     // Value and lag of the maximum over the non-negative lags of the last correlation.
