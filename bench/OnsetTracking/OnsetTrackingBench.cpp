@@ -5,6 +5,7 @@
 //   realtime_factor   audio duration / CPU time of the detector (higher is faster)
 //   fft_multiple      detector CPU time / CPU time of the same number of bare forward FFTs,
 //                     both measured in the same iteration (target: at most 2.5)
+//   precision, recall marks against the eighth-note grid of the signal (within 25 ms)
 // Times are the thread's CPU time, so that other load on a shared machine does not count.
 #include "OnsetTracking/OnsetTrackingIntern.h"
 
@@ -92,8 +93,39 @@ double ThreadSeconds()
     return static_cast<double>(sTime.tv_sec) + 1e-9 * static_cast<double>(sTime.tv_nsec);
 }
 
-// Runs the whole signal through a new detector; returns the number of marks.
-int RunDetector(const StereoSignal& s, int& iNumOfFrames)
+// Every eighth note of the signal starts at least a hat: the ground truth. A mark counts when it
+// lies within 25 ms of an eighth that no earlier mark took (the usual onset-evaluation window
+// is 50 ms wide).
+struct OnsetScore
+{
+    double dPrecision;
+    double dRecall;
+};
+
+OnsetScore ScoreAgainstEighths(const std::vector<int>& aiMarks)
+{
+    const double dEighthInSamples = 60. / 126. / 2. * kiSampleRate;
+    const int iNumOfEighths = static_cast<int>(kiSeconds * kiSampleRate / dEighthInSamples) + 1;
+    const double dTolerance = 0.025 * kiSampleRate;
+    std::vector<bool> abTaken(static_cast<size_t>(iNumOfEighths), false);
+    int iHits = 0;
+    for (const int iMark : aiMarks)
+    {
+        const int iNearest = static_cast<int>(std::lround(iMark / dEighthInSamples));
+        if (iNearest < 0 || iNearest >= iNumOfEighths || abTaken[static_cast<size_t>(iNearest)])
+            continue;
+        if (std::fabs(iMark - iNearest * dEighthInSamples) <= dTolerance)
+        {
+            abTaken[static_cast<size_t>(iNearest)] = true;
+            ++iHits;
+        }
+    }
+    return {aiMarks.empty() ? 0. : static_cast<double>(iHits) / static_cast<double>(aiMarks.size()),
+            static_cast<double>(iHits) / iNumOfEighths};
+}
+
+// Runs the whole signal through a new detector; returns the mark positions.
+std::vector<int> RunDetector(const StereoSignal& s, int& iNumOfFrames)
 {
     COnsetTracking* pCDetector = nullptr;
     COnsetTrackingIntern::CreateInstance(pCDetector, kiSampleRate, 2, 0, 1, nullptr, 0);
@@ -106,9 +138,11 @@ int RunDetector(const StereoSignal& s, int& iNumOfFrames)
     }
     pCDetector->FinishProcessing();
     iNumOfFrames = static_cast<COnsetTrackingIntern*>(pCDetector)->GetNumOfFramesAnalysed();
-    const int iNumOfMarks = pCDetector->GetNumOfOnsetMarks();
+    std::vector<int> aiMarks;
+    for (int i = 0; i < pCDetector->GetNumOfOnsetMarks(); ++i)
+        aiMarks.push_back(pCDetector->GetOnsetTime(i));
     COnsetTracking::DestroyInstance(pCDetector);
-    return iNumOfMarks;
+    return aiMarks;
 }
 
 // The same number of forward FFTs (N = 2048, Blackman window) over the left channel.
@@ -136,12 +170,12 @@ void BM_OnsetDetectionVsBareFfts(benchmark::State& state)
 
     double dDetectorSeconds = 0.;
     double dFftSeconds = 0.;
-    int iNumOfMarks = 0;
+    std::vector<int> aiMarks;
     int iNumOfFrames = 0;
     for (auto _ : state)
     {
         const double dStart = ThreadSeconds();
-        iNumOfMarks = RunDetector(s, iNumOfFrames);
+        aiMarks = RunDetector(s, iNumOfFrames);
         const double dMiddle = ThreadSeconds();
         benchmark::DoNotOptimize(RunBareFfts(s, iNumOfFrames, pCFFT, afSpectrum));
         const double dEnd = ThreadSeconds();
@@ -156,7 +190,10 @@ void BM_OnsetDetectionVsBareFfts(benchmark::State& state)
     state.counters["realtime_factor"] = kiSeconds / (dDetectorSeconds / dIterations);
     state.counters["fft_multiple"] = dDetectorSeconds / dFftSeconds;
     state.counters["frames"] = iNumOfFrames;
-    state.counters["marks"] = iNumOfMarks;
+    state.counters["marks"] = static_cast<double>(aiMarks.size());
+    const OnsetScore sScore = ScoreAgainstEighths(aiMarks);
+    state.counters["precision"] = sScore.dPrecision;
+    state.counters["recall"] = sScore.dRecall;
 }
 BENCHMARK(BM_OnsetDetectionVsBareFfts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
