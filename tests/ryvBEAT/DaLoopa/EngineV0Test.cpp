@@ -393,7 +393,7 @@ TEST_P(EngineV0BadInput, YieldsResultsOrCodes)
     ryvtest::stSongSpec sSpec;
     sSpec.iSampleRate = sCase.iSampleRate;
     sSpec.iNumOfChannels = sCase.iNumOfChannels;
-    sSpec.fLengthInS = 8.F;
+    sSpec.fLengthInS = 5.F;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     std::mt19937 cRandom(3u);
     std::uniform_real_distribution<float> cUniform(-1.F, 1.F);
