@@ -126,6 +126,11 @@ COnset::~COnset()
     delete[] m_piLags;
 }
 
+int COnset::GetAcfLength() const
+{
+    return m_pCAKF->GetLength();
+}
+
 float COnset::onsOnsetComp(const float* pfMagnitudes, int iFrame)
 {
     kxoAssert(!(pfMagnitudes == __null));

@@ -63,6 +63,8 @@ public:
     int onsGetLoopEnd() const { return m_iLoopEnd; }
 
     float GetReliability() const { return m_fReliability; }
+    // Length of the autocorrelation: twice the next power of two of the frame count.
+    int GetAcfLength() const;
     int GetNumOfPeaks() const { return m_iNumOfPeaks; }
 
 private:

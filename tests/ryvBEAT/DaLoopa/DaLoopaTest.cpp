@@ -1,10 +1,12 @@
 #include "DaLoopa/DaLoopa.h"
+#include "DaLoopa/Onset.h"
 
 #include "SynthMusic.h"
 #include "TempoMatch.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -59,6 +61,18 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, DaLoopaBands,
                                            BandCase{22050, 2, {0, 73, 0}, {20, 205, 0}},
                                            BandCase{4000, 1, {0, 0, 0}, {103, 0, 0}},
                                            BandCase{30000, 3, {0, 54, 272}, {15, 151, 1024}}));
+
+TEST(DaLoopa, AutocorrelationIsTwiceTheNextPowerOfTwoOfTheFrames)
+{
+    for (const auto& aiCase : {std::pair<int, int>{4100, 16384}, {4096, 8192}, {1, 4}, {0, 4}})
+    {
+        COnset* pCOnset = nullptr;
+        ASSERT_EQ(0, COnset::CreateInstance(pCOnset, 44100.F / kiFFTSize, COnset::kLowBand, 4, aiCase.first,
+                                            kiFFTSize / 2));
+        EXPECT_EQ(aiCase.second, pCOnset->GetAcfLength()) << aiCase.first << " frames";
+        COnset::DestroyInstance(pCOnset);
+    }
+}
 
 TEST(DaLoopa, FewerBandsRequestedStayFewer)
 {
