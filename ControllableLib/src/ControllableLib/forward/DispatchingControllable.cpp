@@ -1,4 +1,4 @@
-#include "ControllableLib/forward/ForwardingControllables.h"
+#include "ControllableLib/forward/DispatchingControllable.h"
 
 #include "ControllableLib/core/Precondition.h"
 
