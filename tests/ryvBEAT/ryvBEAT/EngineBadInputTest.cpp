@@ -97,7 +97,7 @@ TEST(EngineBadInput, SampleRatesAndBlockSizes)
     for (const auto& sCase : asCases)
     {
         ryvtest::stSongSpec sSpec;
-        sSpec.fLengthInS = 8.F;
+        sSpec.fLengthInS = 6.F;
         sSpec.iSampleRate = sCase.iSampleRate;
         sSpec.iNumOfChannels = 2;
         ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
