@@ -55,6 +55,22 @@ CChroma::CChroma(int iSampleRate, int iNumOfChannels)
     const int iFactor = static_cast<int>(std::floor(iSampleRate / 44100. + 1e-5));
     m_iFrameLength = iFactor < 1 ? 2048 : 4096 * kxoUtilInt2PowTwo(iFactor);
     m_iHopLength = static_cast<int>(iSampleRate * 0.02322 + 0.5);
+
+    int iLow = 0, iHigh = 0;
+    GetPitchClassBins(0, kLowestOctave, m_iFirstPitchBin, iHigh);
+    GetPitchClassBins(kNumOfChromaBins - 1, kHighestOctave, iLow, m_iLastPitchBin);
+    m_iFirstPitchBin = std::max(m_iFirstPitchBin, 0);
+    m_iLastPitchBin = std::min(m_iLastPitchBin, m_iFrameLength / 2 - 1);
+}
+
+// Bins within a quarter tone of the centre frequency of pitch class c in octave o, so that
+// neighbouring classes never share a bin.
+void CChroma::GetPitchClassBins(int c, int o, int& iLow, int& iHigh) const
+{
+    const double dFreq = 440. * std::pow(2., o - 4.75 + c / 12.);
+    const double dBinsPerHz = static_cast<double>(m_iFrameLength) / m_iSampleRate;
+    iLow = static_cast<int>(std::pow(2., -1. / 24.) * dFreq * dBinsPerHz + 0.5);
+    iHigh = static_cast<int>(std::pow(2., 1. / 24.) * dFreq * dBinsPerHz + 0.5) - 1;
 }
 
 CChroma::~CChroma()
@@ -62,7 +78,8 @@ CChroma::~CChroma()
     kxofFree(m_pfWorkBuffer);
     kxofFree(m_pfAccumulator);
     kxofFree(m_pfMagnitude);
-    kxofFree(m_pfPrevSpectrum);
+    kxofFree(m_apfSpectrum[0]);
+    kxofFree(m_apfSpectrum[1]);
     if (m_pCRingBuffer)
         CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
     if (m_pCFFT)
@@ -72,11 +89,12 @@ CChroma::~CChroma()
 int CChroma::Init()
 {
     const int iNumOfBins = m_iFrameLength / 2;
-    m_pfWorkBuffer = kxofMalloc(std::max(kWorkBufferLength, m_iFrameLength));
+    m_pfWorkBuffer = kxofMalloc(m_iFrameLength);
     m_pfAccumulator = kxofMalloc(iNumOfBins);
     m_pfMagnitude = kxofMalloc(iNumOfBins);
-    m_pfPrevSpectrum = kxofMalloc(m_iFrameLength);
-    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_pfPrevSpectrum)
+    m_apfSpectrum[0] = kxofMalloc(m_iFrameLength);
+    m_apfSpectrum[1] = kxofMalloc(m_iFrameLength);
+    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_apfSpectrum[0] || !m_apfSpectrum[1])
         return CDownbeat::kMemError;
     if (CRingBuffer<float>::CreateInstance(m_pCRingBuffer, static_cast<unsigned int>(2 * m_iFrameLength)) !=
         0)
@@ -91,8 +109,8 @@ int CChroma::Reset()
     const int iNumOfBins = m_iFrameLength / 2;
     m_iFrameCount = 0;
     kxofSetZero(m_pfAccumulator, iNumOfBins);
-    kxofSetZero(m_pfPrevSpectrum, m_iFrameLength);
-    kxofSetZero(m_pfWorkBuffer, std::max(kWorkBufferLength, m_iFrameLength));
+    kxofSetZero(m_apfSpectrum[0], m_iFrameLength);
+    kxofSetZero(m_apfSpectrum[1], m_iFrameLength);
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
     m_pCRingBuffer->Reset();
     return CDownbeat::kNoError;
@@ -138,18 +156,31 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     if (iNumOfSamples < 1)
         return CDownbeat::kNoError;
 
-    kxofSetZero(m_pfWorkBuffer, N);
-    m_pCRingBuffer->GetPostInc(m_pfWorkBuffer, iNumOfSamples);
-    m_pCFFT->kxofFFT(m_pfWorkBuffer, m_pfWorkBuffer);
-    kxofCompAbs(m_pfMagnitude, m_pfWorkBuffer, iNumOfBins);
-    const float* pfSpectrum = m_pfWorkBuffer;
+    // The frame is transformed in place in the spectrum buffer of this frame; the previous
+    // frame's spectrum stays in the other one.
+    float* pfSpectrum = m_apfSpectrum[m_iFrameCount & 1];
+    const float* pfPrevSpectrum = m_apfSpectrum[(m_iFrameCount + 1) & 1];
+    m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
+    if (iNumOfSamples < N)
+        kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
+    m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+    kxofCompAbs(m_pfMagnitude, pfSpectrum, iNumOfBins);
 
+    // Threshold per band: the larger of the mean magnitude and the band's mean (band 0 over its
+    // 28 bins, every later band leaving out its last bin).
     float fGlobalMean = 0;
     kxofRealCalcMean(m_pfMagnitude, &fGlobalMean, iNumOfBins);
-    float fBandMean = 0;
-    kxofRealCalcMean(m_pfMagnitude, &fBandMean, std::min(kBandEdges[1], iNumOfBins));
-    float fThreshold = std::max(fGlobalMean, fBandMean);
-    int iBand = 0;
+    float afThreshold[kNumOfBands];
+    for (int iBand = 0; iBand < kNumOfBands; iBand++)
+    {
+        const int iLower = kBandEdges[iBand];
+        const int iUpper = std::min(iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins, iNumOfBins);
+        const int iLength = iBand == 0 ? iUpper - iLower : iUpper - iLower - 1;
+        float fBandMean = 0;
+        if (iLength > 0)
+            kxofRealCalcMean(m_pfMagnitude + iLower, &fBandMean, iLength);
+        afThreshold[iBand] = std::max(fGlobalMean, fBandMean);
+    }
 
     const bool bCheckFrequency = m_iFrameCount > 0;
     const float fHalfRate = static_cast<float>(m_iSampleRate / 2);
@@ -160,9 +191,13 @@ int CChroma::ProcessBlock(int iNumOfSamples)
         static_cast<float>(m_iSampleRate) / (static_cast<float>(m_iHopLength) * kxo2Pi);
     const float* m = m_pfMagnitude;
 
-    for (int b = 0; b < iNumOfBins; b++)
+    // Only the bins of the pitch classes (octaves 3 to 8) reach a result.
+    int iBand = 0;
+    for (int b = m_iFirstPitchBin; b <= m_iLastPitchBin; b++)
     {
-        float fValue = m[b] < fThreshold ? 0.F : m[b];
+        while (iBand + 1 < kNumOfBands && b >= kBandEdges[iBand + 1])
+            iBand++;
+        float fValue = m[b] < afThreshold[iBand] ? 0.F : m[b];
 
         if (b > 1 && b <= iNumOfBins - 3 && fValue > 0)
         {
@@ -175,9 +210,9 @@ int CChroma::ProcessBlock(int iNumOfSamples)
         // only for the few bins still in the running (one atan2 instead of two per bin).
         if (bCheckFrequency && fValue > 0)
         {
-            const float fRe = pfSpectrum[b], fPrevRe = m_pfPrevSpectrum[b];
+            const float fRe = pfSpectrum[b], fPrevRe = pfPrevSpectrum[b];
             const float fIm = b > 0 ? pfSpectrum[iNumOfBins + b] : 0.F;
-            const float fPrevIm = b > 0 ? m_pfPrevSpectrum[iNumOfBins + b] : 0.F;
+            const float fPrevIm = b > 0 ? pfPrevSpectrum[iNumOfBins + b] : 0.F;
             const float fAdvance = std::atan2(fIm * fPrevRe - fRe * fPrevIm, fRe * fPrevRe + fIm * fPrevIm);
             const float fExpected = fHopPhaseScale * static_cast<float>(b);
             const float fDeviation = PrincArg(fAdvance - fExpected);
@@ -186,24 +221,8 @@ int CChroma::ProcessBlock(int iNumOfSamples)
                 fValue = 0;
         }
         m_pfAccumulator[b] += fValue;
-
-        // Each band's mean leaves out its last bin (upper - lower - 1 values).
-        const int iNextEdge = iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins;
-        if (b < iNumOfBins - 1 && b >= iNextEdge - 1 && iBand + 1 < kNumOfBands)
-        {
-            iBand++;
-            const int iLower = kBandEdges[iBand];
-            const int iUpper = iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins;
-            const int iLength = std::min(iUpper, iNumOfBins) - iLower - 1;
-            if (iLength > 0)
-            {
-                kxofRealCalcMean(m_pfMagnitude + iLower, &fBandMean, iLength);
-                fThreshold = std::max(fGlobalMean, fBandMean);
-            }
-        }
     }
 
-    std::copy(pfSpectrum, pfSpectrum + N, m_pfPrevSpectrum);
     m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) - (N - m_iHopLength));
     m_iFrameCount++;
     return CDownbeat::kNoError;
@@ -232,20 +251,15 @@ int CChroma::GetResults(float* pfChroma)
         m_pfAccumulator[b] = fMean * fMean;
     }
 
-    // Each pitch class takes the bins within a quarter tone of its centre frequency, so that
-    // neighbouring classes never share a bin.
-    const double dBinsPerHz = static_cast<double>(m_iFrameLength) / m_iSampleRate;
     float fMax = 0;
     for (int c = 0; c < kNumOfChromaBins; c++)
     {
         double dSum = 0;
         for (int o = kLowestOctave; o <= kHighestOctave; o++)
         {
-            const double dFreq = 440. * std::pow(2., o - 4.75 + c / 12.);
-            const int iLow = static_cast<int>(std::pow(2., -1. / 24.) * dFreq * dBinsPerHz + 0.5);
-            const int iHigh = std::min(
-                static_cast<int>(std::pow(2., 1. / 24.) * dFreq * dBinsPerHz + 0.5) - 1, iNumOfBins - 1);
-            for (int b = iLow; b <= iHigh; b++)
+            int iLow = 0, iHigh = 0;
+            GetPitchClassBins(c, o, iLow, iHigh);
+            for (int b = iLow; b <= std::min(iHigh, iNumOfBins - 1); b++)
                 dSum += m_pfAccumulator[b];
         }
         m_afResult[c] = static_cast<float>(std::sqrt(dSum));

@@ -50,21 +50,23 @@ private:
 
     // Analyses one frame of up to N buffered samples (zero padded) and moves on by the hop.
     int ProcessBlock(int iNumOfSamples);
+    void GetPitchClassBins(int iPitchClass, int iOctave, int& iLowBin, int& iHighBin) const;
     // Wraps a phase into (-pi, pi].
     static float PrincArg(float fPhase);
 
-    static constexpr int kWorkBufferLength = 8192 << 2;
 
     int m_iSampleRate;
     int m_iNumOfChannels;
-    int m_iFrameLength; // N
-    int m_iHopLength;   // H
+    int m_iFrameLength;       // N
+    int m_iHopLength;         // H
+    int m_iFirstPitchBin = 0; // bins outside these never reach a result
+    int m_iLastPitchBin = 0;
     int m_iFrameCount = 0;
     float m_afResult[kNumOfChromaBins] = {};
-    float* m_pfWorkBuffer = nullptr; // mono mix and FFT frame, max(32768, N) floats
+    float* m_pfWorkBuffer = nullptr; // mono mix of up to N samples
     float* m_pfAccumulator = nullptr;
     float* m_pfMagnitude = nullptr;
-    float* m_pfPrevSpectrum = nullptr; // previous frame's spectrum (N floats) for its phases
+    float* m_apfSpectrum[2] = {nullptr, nullptr}; // this and the previous frame's spectrum (N floats each)
     CRingBuffer<float>* m_pCRingBuffer = nullptr;
     CkxofFFT_If* m_pCFFT = nullptr;
 };
