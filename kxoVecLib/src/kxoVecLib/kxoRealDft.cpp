@@ -98,30 +98,39 @@ void buildTables(int n, int* piIpTable, float* pfWTable)
     piIpTable[0] = n;
 }
 
-// Four points of a radix-2^2 pass: (0,1), (2,3) with factor W1, then (0,2) with W2 and (1,3)
-// with W2 times a quarter turn (-i forward, +i inverse). bInverse conjugates the factors.
+// One group of a radix-2^2 pass of span iSpan: for each j < iSpan, the four points
+// pf0[j], pf1[j], pf2[j], pf3[j] (quarters of the group, complex interleaved): (0,1) and (2,3)
+// with factor W1, then (0,2) with W2 and (1,3) with W2 times a quarter turn (-i forward, +i
+// inverse). bInverse conjugates the factors. The quarters never overlap, which __restrict tells
+// the compiler so that it can vectorise over j.
 template <bool bInverse>
-inline void fusedButterfly(float* pf0, float* pf1, float* pf2, float* pf3, const float* pfTw)
+void fusedGroup(float* __restrict pf0, float* __restrict pf1, float* __restrict pf2, float* __restrict pf3,
+                const float* __restrict pfTw, int iSpan)
 {
-    const float fW1r = pfTw[0], fW1i = bInverse ? pfTw[1] : -pfTw[1];
-    const float fW2r = pfTw[2], fW2i = bInverse ? pfTw[3] : -pfTw[3];
-    const float fT1r = pf1[0] * fW1r - pf1[1] * fW1i, fT1i = pf1[0] * fW1i + pf1[1] * fW1r;
-    const float fT3r = pf3[0] * fW1r - pf3[1] * fW1i, fT3i = pf3[0] * fW1i + pf3[1] * fW1r;
-    const float fB0r = pf0[0] + fT1r, fB0i = pf0[1] + fT1i;
-    const float fB1r = pf0[0] - fT1r, fB1i = pf0[1] - fT1i;
-    const float fB2r = pf2[0] + fT3r, fB2i = pf2[1] + fT3i;
-    const float fB3r = pf2[0] - fT3r, fB3i = pf2[1] - fT3i;
-    const float fU2r = fB2r * fW2r - fB2i * fW2i, fU2i = fB2r * fW2i + fB2i * fW2r;
-    const float fV3r = fB3r * fW2r - fB3i * fW2i, fV3i = fB3r * fW2i + fB3i * fW2r;
-    const float fU3r = bInverse ? -fV3i : fV3i, fU3i = bInverse ? fV3r : -fV3r;
-    pf0[0] = fB0r + fU2r;
-    pf0[1] = fB0i + fU2i;
-    pf2[0] = fB0r - fU2r;
-    pf2[1] = fB0i - fU2i;
-    pf1[0] = fB1r + fU3r;
-    pf1[1] = fB1i + fU3i;
-    pf3[0] = fB1r - fU3r;
-    pf3[1] = fB1i - fU3i;
+    for (int j = 0; j < iSpan; j++)
+    {
+        const float fW1r = pfTw[4 * j], fW1i = bInverse ? pfTw[4 * j + 1] : -pfTw[4 * j + 1];
+        const float fW2r = pfTw[4 * j + 2], fW2i = bInverse ? pfTw[4 * j + 3] : -pfTw[4 * j + 3];
+        const float fX1r = pf1[2 * j], fX1i = pf1[2 * j + 1];
+        const float fX3r = pf3[2 * j], fX3i = pf3[2 * j + 1];
+        const float fT1r = fX1r * fW1r - fX1i * fW1i, fT1i = fX1r * fW1i + fX1i * fW1r;
+        const float fT3r = fX3r * fW1r - fX3i * fW1i, fT3i = fX3r * fW1i + fX3i * fW1r;
+        const float fB0r = pf0[2 * j] + fT1r, fB0i = pf0[2 * j + 1] + fT1i;
+        const float fB1r = pf0[2 * j] - fT1r, fB1i = pf0[2 * j + 1] - fT1i;
+        const float fB2r = pf2[2 * j] + fT3r, fB2i = pf2[2 * j + 1] + fT3i;
+        const float fB3r = pf2[2 * j] - fT3r, fB3i = pf2[2 * j + 1] - fT3i;
+        const float fU2r = fB2r * fW2r - fB2i * fW2i, fU2i = fB2r * fW2i + fB2i * fW2r;
+        const float fV3r = fB3r * fW2r - fB3i * fW2i, fV3i = fB3r * fW2i + fB3i * fW2r;
+        const float fU3r = bInverse ? -fV3i : fV3i, fU3i = bInverse ? fV3r : -fV3r;
+        pf0[2 * j] = fB0r + fU2r;
+        pf0[2 * j + 1] = fB0i + fU2i;
+        pf2[2 * j] = fB0r - fU2r;
+        pf2[2 * j + 1] = fB0i - fU2i;
+        pf1[2 * j] = fB1r + fU3r;
+        pf1[2 * j + 1] = fB1i + fU3i;
+        pf3[2 * j] = fB1r - fU3r;
+        pf3[2 * j + 1] = fB1i - fU3i;
+    }
 }
 
 // Span-1 radix-2^2 pass: all factors are 1 (and the quarter turn), so no products.
@@ -177,11 +186,7 @@ void complexFft(float* pfZ, int m, const float* pfStageTw, const int* piRev)
         for (int g = 0; g < m; g += 4 * iSpan)
         {
             float* pf0 = &pfZ[2 * g];
-            for (int j = 0; j < iSpan; j++)
-            {
-                fusedButterfly<bInverse>(&pf0[2 * j], &pf0[2 * (j + iSpan)], &pf0[2 * (j + 2 * iSpan)],
-                                         &pf0[2 * (j + 3 * iSpan)], &pfStageTw[4 * j]);
-            }
+            fusedGroup<bInverse>(pf0, pf0 + 2 * iSpan, pf0 + 4 * iSpan, pf0 + 6 * iSpan, pfStageTw, iSpan);
         }
         pfStageTw += 4 * iSpan;
     }
