@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   python3
+  flac
 )
 
 missing=()
