@@ -249,7 +249,7 @@ int runSegment(CDownbeat* pCDownbeat, std::vector<float>& afAudio,
     return pCDownbeat->Process();
 }
 
-TEST(Downbeat, TooFewOnsetsAndSilence)
+TEST(Downbeat, TooFewOnsetsSilenceAndNotANumber)
 {
     CDownbeat* pCDownbeat = nullptr;
     ASSERT_EQ(CDownbeat::CreateInstance(pCDownbeat, kSampleRate, 1, 0), 0);
@@ -266,6 +266,11 @@ TEST(Downbeat, TooFewOnsetsAndSilence)
               CDownbeat::kNoDownbeatPhase);
     EXPECT_EQ(iBounds, CDownbeat::kNoError);
     EXPECT_EQ(pCDownbeat->GetResults(&sResult), CDownbeat::kNotReady);
+
+    // audio that is not a number poisons every function: no phase, and no crash
+    std::vector<float> afNotANumber(afSilence.size(), std::nanf(""));
+    EXPECT_EQ(runSegment(pCDownbeat, afNotANumber, marks(regular(1000, 11025, 30))),
+              CDownbeat::kNoDownbeatPhase);
     EXPECT_EQ(CDownbeat::DestroyInstance(pCDownbeat), 0);
 }
 } // namespace
