@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "kxoVecLib/kxoVecLibConstants.h"
@@ -334,5 +335,47 @@ TEST(kxofFFTAgreement, PortableAndAcceleratedAgreeOnEverySizeWindowAndPadding)
             }
         }
     }
+}
+} // namespace
+
+namespace
+{
+// Engines on different threads create and destroy their FFTs independently; FFTW's planner is
+// not thread safe, so the library serialises plan creation.
+TEST(kxofFFTThreads, ObjectsCanBeCreatedUsedAndDestroyedOnSeveralThreadsAtOnce)
+{
+    kxoVecLibDispatcher();
+    const std::vector<float> afIn = kxotest::randomVector(1024, 99);
+    std::vector<float> afExpected(1024);
+    {
+        CFFTHolder<stAccVariant> Reference(1024, 1, CkxofFFT_If::kWindowHann);
+        Reference->kxofFFT(afExpected.data(), const_cast<float*>(afIn.data()));
+    }
+    std::vector<std::thread> aThreads;
+    std::vector<int> aiFailures(4, 0);
+    for (int t = 0; t < 4; t++)
+    {
+        aThreads.emplace_back(
+            [&, t]
+            {
+                std::vector<float> afOut(1024);
+                for (int i = 0; i < 20; i++)
+                {
+                    CFFTHolder<stAccVariant> FFT(256 << (i % 3), 1, CkxofFFT_If::kWindowHann);
+                    CFFTHolder<stAccVariant> Same(1024, 1, CkxofFFT_If::kWindowHann);
+                    if (FFT.result() != 0 || Same.result() != 0)
+                    {
+                        aiFailures[t]++;
+                        continue;
+                    }
+                    Same->kxofFFT(afOut.data(), const_cast<float*>(afIn.data()));
+                    if (kxotest::maxRelativeError(afOut, afExpected) > kxotest::fftTolerance(1024))
+                        aiFailures[t]++;
+                }
+            });
+    }
+    for (std::thread& Thread : aThreads)
+        Thread.join();
+    EXPECT_EQ(aiFailures, std::vector<int>(4, 0));
 }
 } // namespace
