@@ -28,6 +28,12 @@ public:
     static int FormatMeterEstimateLine(char* pcBuffer, size_t iBufferSize, int iSampleRate,
                                        const CDownbeat::stDownbeatResult& sEstimate);
 
+    // Index of the beat closest to iPosition, scanning from the first beat while the distance
+    // shrinks (on equal distances the earlier beat wins).
+    static int FindClosestBeatMark(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition);
+    // The same for beats in strictly ascending order, by bisection.
+    static int FindClosestBeatMarkAscending(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition);
+
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
     int FinishPreAnalysis(bool bUseMeterTempo) override;
@@ -83,7 +89,6 @@ private:
     void ComputeStaticBeatMarks();
     double autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxDev, const float* pfWindowCentre,
                                   float fMinProbability) const;
-    static int FindClosestBeatMark(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition);
 
     static bool IsValidMode(eTempoModes_t eMode)
     {
@@ -123,6 +128,8 @@ private:
     int m_iSegmentLength = 0;
     // Room of the mono buffer, samples.
     int m_iMonoBufferSize = 0;
+    // Set while the tracked beats are strictly ascending, which lets the lag search bisect.
+    bool m_bTrackedBeatsAscending = false;
     // Channel pointers of the current piece of a block (blocks are cut into pieces).
     float** m_ppfPiece = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "kxoVecLib/kxoVecLib.h"
 #include "ryvBEAT/BeatTrackAPI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -122,6 +123,22 @@ int CryvBEAT3::FindClosestBeatMark(const stBeatInfoEntry* psBeats, int iNumOfBea
     return i - 1;
 }
 
+int CryvBEAT3::FindClosestBeatMarkAscending(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition)
+{
+    const stBeatInfoEntry* psEnd = psBeats + iNumOfBeats;
+    const stBeatInfoEntry* psAfter =
+        std::lower_bound(psBeats, psEnd, iPosition,
+                         [](const stBeatInfoEntry& sBeat, int iPos) { return sBeat.position < iPos; });
+    if (psAfter == psBeats)
+        return 0;
+    if (psAfter == psEnd)
+        return iNumOfBeats - 1;
+    const int iIdx = static_cast<int>(psAfter - psBeats);
+    const int64_t iDistAfter = static_cast<int64_t>(psAfter->position) - iPosition;
+    const int64_t iDistBefore = static_cast<int64_t>(iPosition) - psBeats[iIdx - 1].position;
+    return iDistAfter < iDistBefore ? iIdx : iIdx - 1;
+}
+
 double CryvBEAT3::autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxDev,
                                          const float* pfWindowCentre, float fMinProbability) const
 {
@@ -130,7 +147,10 @@ double CryvBEAT3::autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxD
     for (int i = 1; i < iNumOfBeats; ++i)
     {
         const int iTarget = psBeats[i].position + iLag;
-        const int j = FindClosestBeatMark(psBeats, iNumOfBeats, iTarget);
+        // The scan from the first beat makes every evaluation quadratic in the number of beats;
+        // on ascending beats bisection finds the same beat.
+        const int j = m_bTrackedBeatsAscending ? FindClosestBeatMarkAscending(psBeats, iNumOfBeats, iTarget)
+                                               : FindClosestBeatMark(psBeats, iNumOfBeats, iTarget);
         const int iDev = iTarget - psBeats[j].position;
         if (psBeats[j].probability >= fMinProbability && std::abs(iDev) <= dMaxDev)
             dSum += pfWindowCentre[iDev];
@@ -160,8 +180,13 @@ void CryvBEAT3::ComputeStaticBeatMarks()
         return;
 
     double dProbSum = 0;
+    m_bTrackedBeatsAscending = true;
     for (int i = 0; i < iNumOfBeats; ++i)
+    {
         dProbSum += psBeats[i].probability;
+        if (i > 0 && psBeats[i].position <= psBeats[i - 1].position)
+            m_bTrackedBeatsAscending = false;
+    }
     const float fMinProbability = static_cast<float>(dProbSum / iNumOfBeats) * .99F;
 
     // Lag search around 32 tatums, shrinking the bracket by a quarter per round.

@@ -270,3 +270,31 @@ TEST(EnginePreAnalysis, LongBlocksAreSplitIntoPiecesThatFit)
     EXPECT_NEAR(sLong.fOverallTempo, sShort.fOverallTempo, 2.F);
 }
 } // namespace
+
+namespace
+{
+TEST(EngineStraightGrid, BisectionFindsTheSameBeatAsTheScan)
+{
+    unsigned uState = 7;
+    const auto next = [&uState](unsigned uRange)
+    {
+        uState = uState * 1664525u + 1013904223u;
+        return static_cast<int>((uState >> 8) % uRange);
+    };
+    for (int iCase = 0; iCase < 2000; ++iCase)
+    {
+        const int iNum = 1 + next(40);
+        std::vector<stBeatInfoEntry> asBeats(static_cast<size_t>(iNum));
+        int iPos = next(100) - 50;
+        for (stBeatInfoEntry& sBeat : asBeats)
+        {
+            sBeat = {iPos, 0.F, 0.F, 0.F};
+            iPos += 1 + next(2) * 2 + next(20) * 2; // odd and even gaps: ties between two beats occur
+        }
+        const int iTarget = next(static_cast<unsigned>(iPos + 200)) - 100;
+        EXPECT_EQ(CryvBEAT3::FindClosestBeatMarkAscending(asBeats.data(), iNum, iTarget),
+                  CryvBEAT3::FindClosestBeatMark(asBeats.data(), iNum, iTarget))
+            << "case " << iCase << ", target " << iTarget;
+    }
+}
+} // namespace
