@@ -52,6 +52,9 @@ CChroma::CChroma(int iSampleRate, int iNumOfChannels)
     : m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels)
 {
     kxoVecLibDispatcher();
+    // About 93 ms frames and a 23 ms hop at every rate. The frame is 4096 samples per whole
+    // multiple of 44.1 kHz, rounded up to a power of two for the FFT (a multiple of 3, at
+    // 132.3 kHz and above, would not be one).
     const int iFactor = static_cast<int>(std::floor(iSampleRate / 44100. + 1e-5));
     m_iFrameLength = iFactor < 1 ? 2048 : 4096 * kxoUtilInt2PowTwo(iFactor);
     m_iHopLength = static_cast<int>(iSampleRate * 0.02322 + 0.5);
