@@ -276,3 +276,53 @@ TEST_F(Notification, ClearedQueueIsDrainedAsNulls)
 }
 } // namespace
 } // namespace ctrltest
+
+namespace ctrltest
+{
+namespace
+{
+class ThreadChecks : public ParameterTest
+{
+};
+
+TEST_F(ThreadChecks, MisuseIsReportedAndTheOperationContinues)
+{
+    ParameterDefPtr made;
+    std::string printed;
+    runOnOtherThread(
+        [&]
+        {
+            MultiThreadingContext::audioThreadId = juce::Thread::getCurrentThreadId();
+            testing::internal::CaptureStdout();
+            made = ParameterType::FLOAT->createParameter("onAudioThread");
+            printed = testing::internal::GetCapturedStdout();
+            MultiThreadingContext::audioThreadId = nullptr;
+        });
+    ASSERT_NE(nullptr, made);
+    EXPECT_NE(std::string::npos,
+              printed.find("AbstractParameter::AbstractParameter was called by the audio-thread!\n"));
+    EXPECT_NE(
+        std::string::npos,
+        printed.find("AbstractParameterValue::AbstractParameterValue was called by the audio-thread!\n"));
+    EXPECT_NE(
+        std::string::npos,
+        printed.find("ParameterValueListImpl::ParameterValueListImpl() was called by the audio-thread!\n"));
+
+    CountingListener listener;
+    made->addChangeListener(&listener, false);
+    testing::internal::CaptureStdout();
+    ParameterType::FLOAT->asyncInform(made.get()); // misuse: queued all the same
+    EXPECT_EQ(std::string("asyncInform was called by the message-thread!\n"),
+              testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(ryvtest::pumpUntil([&] { return listener.calls == 1; }, 1000));
+
+    MultiThreadingContext::isUnitTest = true;
+    testing::internal::CaptureStdout();
+    ParameterType::FLOAT->asyncInform(made.get());
+    EXPECT_EQ(std::string(), testing::internal::GetCapturedStdout());
+    MultiThreadingContext::isUnitTest = false;
+    ASSERT_TRUE(ryvtest::pumpUntil([&] { return listener.calls == 2; }, 1000));
+    made->removeChangeListener(&listener, false);
+}
+} // namespace
+} // namespace ctrltest

@@ -358,7 +358,12 @@ TEST_F(ValueRules, LivingParameterBookkeeping)
     const int before = AbstractParameter::getNumInstances();
     {
         auto p = makeFloat("bookkept");
+        {
+            auto twin = makeFloat("bookkept");
+            EXPECT_EQ(before + 2, AbstractParameter::getNumInstances());
+        }
         EXPECT_EQ(before + 1, AbstractParameter::getNumInstances());
+        // one entry per instance: the twin took only its own entry with it
         EXPECT_TRUE(AbstractParameter::getLivingParameterNames().contains("bookkept"));
         AbstractParameter::logLivingParameters();
     }

@@ -36,7 +36,11 @@ juce::String AbstractControllable::getDebugInfo()
     juce::String text;
     text << "controllable defines " << parameters.size() << " parameters:\n";
     for (auto* parameter : parameters)
-        text << parameter->getName() << "=" << parameter->getValue()->getString() << "\n";
+    {
+        auto* value = parameter->getValue(); // null for a delegating parameter without target
+        text << parameter->getName() << "=" << (value != nullptr ? value->getString() : juce::String())
+             << "\n";
+    }
     return text;
 }
 

@@ -11,6 +11,7 @@ namespace kxoControllableLib
 using namespace kxoControllableAPI;
 
 juce::StringArray AbstractParameter::m_asLivingParameterNames;
+juce::CriticalSection AbstractParameter::m_livingNamesLock;
 std::atomic<int> AbstractParameter::m_iInstanceCounter{0};
 
 AbstractParameter::AbstractParameter(const juce::String& name)
@@ -18,7 +19,10 @@ AbstractParameter::AbstractParameter(const juce::String& name)
 {
     MultiThreadingContext::checkNotAudioThread("AbstractParameter::AbstractParameter");
     KXO_PRECONDITION(name.isNotEmpty());
-    m_asLivingParameterNames.add(name);
+    {
+        const juce::ScopedLock sl(m_livingNamesLock);
+        m_asLivingParameterNames.add(name);
+    }
     m_updateStrategy = new InformOnChangeStrategy(this);
     ++m_iInstanceCounter;
 }
@@ -26,7 +30,10 @@ AbstractParameter::AbstractParameter(const juce::String& name)
 AbstractParameter::~AbstractParameter()
 {
     MultiThreadingContext::checkNotAudioThread("AbstractParameter::~AbstractParameter");
-    m_asLivingParameterNames.removeString(m_sName);
+    {
+        const juce::ScopedLock sl(m_livingNamesLock);
+        m_asLivingParameterNames.remove(m_asLivingParameterNames.indexOf(m_sName));
+    }
     --m_iInstanceCounter;
     m_asyncListeners.removeAllChangeListeners();
     m_syncListeners.removeAllChangeListeners();
@@ -163,19 +170,21 @@ int AbstractParameter::getNumInstances()
 
 juce::StringArray AbstractParameter::getLivingParameterNames()
 {
+    const juce::ScopedLock sl(m_livingNamesLock);
     return m_asLivingParameterNames;
 }
 
 void AbstractParameter::logLivingParameters()
 {
+    const juce::StringArray living = getLivingParameterNames();
     juce::StringArray distinct;
-    for (auto& name : m_asLivingParameterNames)
+    for (auto& name : living)
         distinct.addIfNotAlreadyThere(name);
     juce::String text("currently used parameter instances:");
     for (auto& name : distinct)
     {
         int count = 0;
-        for (auto& other : m_asLivingParameterNames)
+        for (auto& other : living)
             count += other == name ? 1 : 0;
         text << "\n" << name << "\t" << count;
     }

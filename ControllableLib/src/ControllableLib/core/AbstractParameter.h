@@ -72,6 +72,8 @@ protected:
     std::atomic<bool> m_bAsyncInformPending{false};
 
     static juce::StringArray m_asLivingParameterNames;
+    // Parameters may be made on several threads (never the audio thread).
+    static juce::CriticalSection m_livingNamesLock;
     static std::atomic<int> m_iInstanceCounter;
 
     JUCE_DECLARE_NON_COPYABLE(AbstractParameter)
