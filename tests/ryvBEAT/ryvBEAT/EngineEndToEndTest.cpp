@@ -120,7 +120,7 @@ stSong MakeTestSong(float fLengthInS = 20.F)
 
 TEST(EngineDeterminism, SameInputSameResultAlsoAfterReset)
 {
-    stSong sSong = MakeTestSong();
+    stSong sSong = MakeTestSong(15.F);
     const stAnalysis sFirst = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100);
     const stAnalysis sSecond = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100);
     ASSERT_GT(sFirst.asBeats.size(), 0u);
@@ -142,7 +142,7 @@ TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResult)
 {
     // Shorter than one and a half segments: every segment is analysed at the end, so the block
     // size cannot move any decision.
-    stSong sSong = MakeTestSong();
+    stSong sSong = MakeTestSong(12.F);
     const stAnalysis sReference =
         ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512);
     ASSERT_GT(sReference.asBeats.size(), 0u);
@@ -242,7 +242,7 @@ TEST(EnginePreAnalysis, LongBlocksAreSplitIntoPiecesThatFit)
 {
     // Blocks longer than half a segment (here 4 s segments, 3 s blocks): the buffering would
     // otherwise compute a negative number of samples to keep.
-    stSong sSong = MakeTestSong(25.F);
+    stSong sSong = MakeTestSong(18.F);
     CryvBEAT_If* pCEngine = nullptr;
     ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 4.F), 0);
     ::testing::internal::CaptureStdout();
@@ -260,10 +260,10 @@ TEST(EnginePreAnalysis, LongBlocksAreSplitIntoPiecesThatFit)
 
     EXPECT_EQ(sLong.iFinishResult, 0);
     EXPECT_EQ(sLong.iProcessResult, 0);
-    // Five segments of 4 s during the pass and the tail at its end, whatever the block size.
+    // Three segments of 4 s during the pass and the tail at its end, whatever the block size.
     const auto iLongLines = std::count(sLongOutput.begin(), sLongOutput.end(), '\n');
     EXPECT_GT(iLongLines, 0);
-    EXPECT_LE(iLongLines, 6);
+    EXPECT_LE(iLongLines, 4);
     EXPECT_EQ(iLongLines, std::count(sShortOutput.begin(), sShortOutput.end(), '\n'))
         << sLongOutput << sShortOutput;
     EXPECT_GT(sLong.asBeats.size(), 0u);
