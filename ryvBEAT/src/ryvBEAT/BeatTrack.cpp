@@ -335,18 +335,22 @@ float CBeatTrack::ComputeMatchScore(float fAdev, float fPeriod, int iOnsetIdx) c
     return std::max(static_cast<float>(std::pow(dBase, static_cast<double>(m_fExponent))), kfMinScore);
 }
 
-void CBeatTrack::FindBest(int iStartIdx, stMatch& sMatch)
+void CBeatTrack::FindBest(Pass_t ePass, int iStartIdx, stMatch& sMatch)
 {
+    // Backwards the closest onset is searched from the first one, the deviation counts towards
+    // the past, and only onsets before the start qualify.
+    const bool bBackward = ePass == kPassBackward;
     const float fSmoothing = GetScoreSmoothing();
     const float fMainPeriod = m_asGrid[m_iMainGridIdx].fPeriod;
     for (int k = 0; k < kNumOfGrids; ++k)
     {
         stBeatGrid& sGrid = m_asGrid[k];
-        const int iIdx =
-            m_pCOnsetMarks->GetClosestMarkIdx(iStartIdx, static_cast<int>(std::floor(sGrid.fExpectedPos)));
+        const int iIdx = m_pCOnsetMarks->GetClosestMarkIdx(bBackward ? 0 : iStartIdx,
+                                                           static_cast<int>(std::floor(sGrid.fExpectedPos)));
         if (iIdx == -1)
             continue;
-        const float fDev = static_cast<float>(GetOnsetPos(iIdx)) - sGrid.fExpectedPos;
+        const float fOnsetPos = static_cast<float>(GetOnsetPos(iIdx));
+        const float fDev = bBackward ? sGrid.fExpectedPos - fOnsetPos : fOnsetPos - sGrid.fExpectedPos;
         const float fAdev = std::fabs(fDev);
         sGrid.fMatchScore = (fAdev < fMainPeriod && fAdev < sGrid.fPeriod)
                                 ? ComputeMatchScore(fAdev, sGrid.fPeriod, iIdx)
@@ -354,38 +358,8 @@ void CBeatTrack::FindBest(int iStartIdx, stMatch& sMatch)
         sGrid.fSmoothedScore = fSmoothing * sGrid.fSmoothedScore + (1.F - fSmoothing) * sGrid.fMatchScore;
         if (k == m_iMainGridIdx)
             m_iCurrentOnsetIdx = iIdx;
-        if (sGrid.fSmoothedScore > sMatch.fBestScore && iIdx > iStartIdx)
-        {
-            sMatch.fBestScore = sGrid.fSmoothedScore;
-            sMatch.fDev = fDev;
-            sMatch.fAdev = fAdev;
-            sMatch.iBestGrid = k;
-            sMatch.iBestOnset = iIdx;
-        }
-        sGrid.iOnsetIdx = iIdx;
-    }
-}
-
-void CBeatTrack::FindBestBkwd(int iStartIdx, stMatch& sMatch)
-{
-    const float fSmoothing = GetScoreSmoothing();
-    const float fMainPeriod = m_asGrid[m_iMainGridIdx].fPeriod;
-    for (int k = 0; k < kNumOfGrids; ++k)
-    {
-        stBeatGrid& sGrid = m_asGrid[k];
-        const int iIdx =
-            m_pCOnsetMarks->GetClosestMarkIdx(0, static_cast<int>(std::floor(sGrid.fExpectedPos)));
-        if (iIdx == -1)
-            continue;
-        const float fDev = sGrid.fExpectedPos - static_cast<float>(GetOnsetPos(iIdx));
-        const float fAdev = std::fabs(fDev);
-        sGrid.fMatchScore = (fAdev < fMainPeriod && fAdev < sGrid.fPeriod)
-                                ? ComputeMatchScore(fAdev, sGrid.fPeriod, iIdx)
-                                : 0.F;
-        sGrid.fSmoothedScore = fSmoothing * sGrid.fSmoothedScore + (1.F - fSmoothing) * sGrid.fMatchScore;
-        if (k == m_iMainGridIdx)
-            m_iCurrentOnsetIdx = iIdx;
-        if (sGrid.fSmoothedScore > sMatch.fBestScore && iIdx < iStartIdx)
+        const bool bAhead = bBackward ? iIdx < iStartIdx : iIdx > iStartIdx;
+        if (sGrid.fSmoothedScore > sMatch.fBestScore && bAhead)
         {
             sMatch.fBestScore = sGrid.fSmoothedScore;
             sMatch.fDev = fDev;
@@ -523,7 +497,7 @@ int CBeatTrack::PreProcessData()
         sMatch.fBestScore = 0;
         m_pCBeatMarks->AddMark(static_cast<int>(std::floor(sMain.fBeatPos)),
                                GetOnsetEnergy(m_iCurrentOnsetIdx), sMain.fBpm, sMain.fMatchScore);
-        FindBest(iStartIdx, sMatch);
+        FindBest(kPassPriming, iStartIdx, sMatch);
         UpdateStep(kPassPriming, sMatch);
     }
     return 0;
@@ -543,7 +517,7 @@ int CBeatTrack::ProcessData()
         sMatch.fBestScore = 0;
         m_pCBeatMarks->AddMark(static_cast<int>(std::floor(sMain.fBeatPos)), GetBeatEnergy(), sMain.fBpm,
                                GetBeatProbability());
-        FindBest(iStartIdx, sMatch);
+        FindBest(kPassForward, iStartIdx, sMatch);
         UpdateStep(kPassForward, sMatch);
     }
     const stBeatGrid& sMain = m_asGrid[m_iMainGridIdx];
@@ -575,7 +549,7 @@ int CBeatTrack::ProcessDataBkwd()
         sMatch.fBestScore = 0;
         m_pCBeatMarks->InsertMark(0, static_cast<int>(std::floor(sMain.fBeatPos)), GetBeatEnergy(),
                                   sMain.fBpm, GetBeatProbability());
-        FindBestBkwd(iStartIdx, sMatch);
+        FindBest(kPassBackward, iStartIdx, sMatch);
         if (m_iCurrentOnsetIdx == -1)
             break;
         UpdateStep(kPassBackward, sMatch);

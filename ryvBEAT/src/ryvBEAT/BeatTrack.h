@@ -60,8 +60,9 @@ private:
     float GetIsolationWeight(int iOnsetIdx) const;
     float GetScoreSmoothing() const;
     float ComputeMatchScore(float fAdev, float fPeriod, int iOnsetIdx) const;
-    void FindBest(int iStartIdx, stMatch& sMatch);
-    void FindBestBkwd(int iStartIdx, stMatch& sMatch);
+    // Match search of one step: moves every grid to the onset closest to its expectation and
+    // keeps the best-scoring grid whose onset lies ahead of iStartIdx in the pass's direction.
+    void FindBest(Pass_t ePass, int iStartIdx, stMatch& sMatch);
     void UpdateStep(Pass_t ePass, const stMatch& sMatch);
     float GetBeatEnergy() const;
     float GetBeatProbability() const;
