@@ -34,6 +34,12 @@ public:
     // The same for beats in strictly ascending order, by bisection.
     static int FindClosestBeatMarkAscending(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition);
 
+    // Mean tempo of the beats in the densest 10-BPM bin and the bin above it (0 without beats).
+    static float GetDominantTempo(const stBeatInfoEntry* psBeats, int iNumOfBeats);
+    // Beats per meter period folded into one bar: multiples of 12 divided by 3, then even counts
+    // above 10 halved.
+    static int FoldTimeSignatureIdx(int iNumOfBeatsPerPeriod);
+
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
     int FinishPreAnalysis(bool bUseMeterTempo) override;

@@ -21,6 +21,7 @@ const int kiLagInTatums = 32;
 
 // Width of the tempo histogram bins, beats per minute.
 const double kdTempoBinWidth = 10.;
+const double kdMaxNumOfTempoBins = 10000.;
 
 float atTriangular(double dX, double dHalfWidth)
 {
@@ -334,9 +335,13 @@ float CryvBEAT3::GetOverallTempo(eTempoModes_t eMode)
         return m_fStraightTempo;
     if (eMode != kTempoVariable)
         return 0;
-
     const stBeatInfoEntry* psBeats = nullptr;
     const int iNumOfBeats = GetList(kTempoVariable, psBeats);
+    return GetDominantTempo(psBeats, iNumOfBeats);
+}
+
+float CryvBEAT3::GetDominantTempo(const stBeatInfoEntry* psBeats, int iNumOfBeats)
+{
     float fMin = 500.F;
     float fMax = 0.F;
     for (int i = 0; i < iNumOfBeats; ++i)
@@ -346,16 +351,18 @@ float CryvBEAT3::GetOverallTempo(eTempoModes_t eMode)
         fMin = std::min(fMin, psBeats[i].bpm);
         fMax = std::max(fMax, psBeats[i].bpm);
     }
-    const int iNumOfBins = std::max(1, static_cast<int>((fMax - fMin) / kdTempoBinWidth + 1.5));
+    // A run-away tempo (only possible with tempo adaptation on degenerate input) must not size
+    // the histogram; values beyond the last bin are not counted.
+    const double dNumOfBins = (static_cast<double>(fMax) - fMin) / kdTempoBinWidth + 1.5;
+    const int iNumOfBins = std::max(1, static_cast<int>(std::min(dNumOfBins, kdMaxNumOfTempoBins)));
     std::vector<int> aiHistogram(static_cast<size_t>(iNumOfBins), 0);
     for (int i = 0; i < iNumOfBeats; ++i)
     {
         if (!std::isfinite(psBeats[i].bpm))
             continue;
-        const int iBin =
-            static_cast<int>((static_cast<double>(psBeats[i].bpm) - fMin) / kdTempoBinWidth + .5);
-        if (iBin >= 0 && iBin < iNumOfBins)
-            ++aiHistogram[static_cast<size_t>(iBin)];
+        const double dBin = (static_cast<double>(psBeats[i].bpm) - fMin) / kdTempoBinWidth + .5;
+        if (dBin >= 0. && dBin < iNumOfBins)
+            ++aiHistogram[static_cast<size_t>(dBin)];
     }
     int iPeak = -1;
     int iPeakCount = 0;
@@ -412,17 +419,20 @@ int CryvBEAT3::GetTimeSignatureIdx(eTempoModes_t eMode)
         iIdxBar = i;
     }
 
-    int iSignature = iIdxBar - iIdxDown;
-    if (iSignature != 0)
-    {
-        // Fold compound periods of several bars into one bar.
-        while (iSignature % 12 == 0)
-            iSignature /= 3;
-        while (iSignature > 10 && iSignature % 2 == 0)
-            iSignature /= 2;
-    }
-    m_iTimeSignatureIdx = iSignature;
-    return iSignature;
+    m_iTimeSignatureIdx = FoldTimeSignatureIdx(iIdxBar - iIdxDown);
+    return m_iTimeSignatureIdx;
+}
+
+int CryvBEAT3::FoldTimeSignatureIdx(int iNumOfBeatsPerPeriod)
+{
+    if (iNumOfBeatsPerPeriod == 0)
+        return 0;
+    // A meter period of several bars folds into one bar.
+    while (iNumOfBeatsPerPeriod % 12 == 0)
+        iNumOfBeatsPerPeriod /= 3;
+    while (iNumOfBeatsPerPeriod > 10 && iNumOfBeatsPerPeriod % 2 == 0)
+        iNumOfBeatsPerPeriod /= 2;
+    return iNumOfBeatsPerPeriod;
 }
 
 int CryvBEAT3::GetFirstDownBeatEstimate(int iTimeSignatureIdx, eTempoModes_t eMode)

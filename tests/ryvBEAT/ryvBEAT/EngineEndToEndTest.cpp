@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -296,5 +297,36 @@ TEST(EngineStraightGrid, BisectionFindsTheSameBeatAsTheScan)
                   CryvBEAT3::FindClosestBeatMark(asBeats.data(), iNum, iTarget))
             << "case " << iCase << ", target " << iTarget;
     }
+}
+} // namespace
+
+namespace
+{
+TEST(EngineQueries, DominantTempoOfTheTrackedList)
+{
+    const auto tempoOf = [](std::vector<float> afBpm)
+    {
+        std::vector<stBeatInfoEntry> asBeats;
+        for (float fBpm : afBpm)
+            asBeats.push_back({static_cast<int>(asBeats.size()) * 1000, 0.F, fBpm, 1.F});
+        return CryvBEAT3::GetDominantTempo(asBeats.data(), static_cast<int>(asBeats.size()));
+    };
+    // Bins of 10 BPM from 118: counts 3, 0, 1; the window 113 to 133 holds the first three.
+    EXPECT_FLOAT_EQ(tempoOf({118.F, 119.F, 121.F, 140.F}), (118.F + 119.F + 121.F) / 3.F);
+    EXPECT_FLOAT_EQ(tempoOf({}), 0.F);
+    EXPECT_FLOAT_EQ(tempoOf({120.F}), 120.F);
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(tempoOf({120.F, fNaN, 120.F, 1e30F}), 120.F);
+}
+
+TEST(EngineQueries, TimeSignatureFolding)
+{
+    struct
+    {
+        int iIn;
+        int iOut;
+    } const asCases[] = {{24, 8}, {12, 4}, {16, 8}, {18, 9}, {6, 6}, {9, 9}, {8, 8}, {3, 3}, {0, 0}, {36, 4}};
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CryvBEAT3::FoldTimeSignatureIdx(sCase.iIn), sCase.iOut) << sCase.iIn;
 }
 } // namespace
