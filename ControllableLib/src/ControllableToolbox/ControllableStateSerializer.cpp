@@ -1,0 +1,255 @@
+#include "ControllableToolbox/ControllableStateSerializer.h"
+
+#include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/notify/ParameterSuspender.h"
+#include "ControllableToolbox/StateValueText.h"
+
+namespace kxoControllableToolbox
+{
+using namespace kxoControllableAPI;
+
+const char* const ControllableStateSerializer::XML_ELEM_STATE = "state";
+const char* const ControllableStateSerializer::XML_ELEM_CONTROLLABLE = "c";
+const char* const ControllableStateSerializer::XML_ELEM_PARAMETER = "p";
+const char* const ControllableStateSerializer::XML_ELEM_VALUE = "v";
+const char* const ControllableStateSerializer::XML_ATTR_NAME = "name";
+const char* const ControllableStateSerializer::XML_ATTR_PREFIX = "prefix";
+const char* const ControllableStateSerializer::XML_ATTR_VALUE = "value";
+
+namespace
+{
+/** One parameter's part of a validated state, ready to apply. */
+struct ParameterPlan
+{
+    ParameterPtr parameter;
+    StateValue value;
+    bool hasValue = false; // false: the file leaves the current value alone
+    bool hasList = false;
+    std::vector<StateValue> entries;
+};
+
+bool hasOnlyAttributes(const juce::XmlElement& element, const juce::StringArray& allowed)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (!allowed.contains(element.getAttributeName(i)))
+            return false;
+    return true;
+}
+
+bool isSerialized(Parameter& parameter)
+{
+    return !parameter.isTransient() && parameter.getType() != nullptr && parameter.getValue() != nullptr;
+}
+
+/** The current values of the parameters a state is about to change, kept in
+    independent copies so that a failed restore can put them back. */
+class Backup
+{
+public:
+    void take(Parameter& parameter)
+    {
+        m_parameters.add(&parameter);
+        m_copies.add(parameter.createCopy(parameter.getName()));
+    }
+
+    void restore()
+    {
+        for (int i = 0; i < m_parameters.size(); ++i)
+        {
+            auto* parameter = m_parameters.getObjectPointerUnchecked(i);
+            auto* copy = m_copies.getObjectPointerUnchecked(i);
+            parameter->getValue()->copyFrom(copy->getValue());
+            if (parameter->getType()->isValueList())
+                parameter->getValueList()->copyFrom(copy->getValueList());
+        }
+    }
+
+private:
+    juce::ReferenceCountedArray<Parameter> m_parameters;
+    juce::ReferenceCountedArray<Parameter> m_copies;
+};
+} // namespace
+
+ControllableStateSerializer::ControllableStateSerializer(Controllable* controllable)
+{
+    addControllable(controllable, {});
+}
+
+void ControllableStateSerializer::addControllable(Controllable* controllable, const juce::String& prefix)
+{
+    KXO_PRECONDITION(controllable != nullptr);
+    if (controllable == nullptr)
+        return;
+    for (auto& entry : m_entries)
+    {
+        KXO_PRECONDITION(entry.prefix != prefix);
+        if (entry.prefix == prefix)
+            return;
+    }
+    m_entries.push_back({controllable, prefix});
+}
+
+std::unique_ptr<juce::XmlElement> ControllableStateSerializer::createStateXml()
+{
+    auto state = std::make_unique<juce::XmlElement>(XML_ELEM_STATE);
+    for (auto& entry : m_entries)
+    {
+        auto* c = state->createNewChildElement(XML_ELEM_CONTROLLABLE);
+        c->setAttribute(XML_ATTR_PREFIX, entry.prefix);
+        for (auto* parameter : entry.controllable->getParameters())
+        {
+            if (!isSerialized(*parameter))
+                continue;
+            auto* p = c->createNewChildElement(XML_ELEM_PARAMETER);
+            p->setAttribute(XML_ATTR_NAME, parameter->getName());
+            auto* value = parameter->getValue();
+            if (!value->isUndefined())
+                p->setAttribute(XML_ATTR_VALUE, formatStateValue(*value));
+            if (!parameter->getType()->isValueList())
+                continue;
+            for (auto* entryValue : parameter->getValueList()->asArray())
+            {
+                auto* v = p->createNewChildElement(XML_ELEM_VALUE);
+                if (!entryValue->isUndefined())
+                    v->setAttribute(XML_ATTR_VALUE, formatStateValue(*entryValue));
+            }
+        }
+    }
+    return state;
+}
+
+juce::String ControllableStateSerializer::getStateAsText()
+{
+    return createStateXml()->toString();
+}
+
+int ControllableStateSerializer::saveState(const juce::File& file)
+{
+    auto state = createStateXml();
+    juce::TemporaryFile temporary(file);
+    if (!state->writeTo(temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
+        return fail(kErrorWriteFailed, "could not write " + file.getFullPathName());
+    return kOk;
+}
+
+int ControllableStateSerializer::loadState(const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return fail(kErrorUnreadableFile, "no such file: " + file.getFullPathName());
+    if (file.getSize() > kMaxStateFileBytes)
+        return fail(kErrorUnreadableFile, "file too large: " + file.getFullPathName());
+    juce::FileInputStream stream(file);
+    if (stream.failedToOpen())
+        return fail(kErrorUnreadableFile, "cannot read " + file.getFullPathName());
+    return restoreState(stream.readEntireStreamAsString());
+}
+
+int ControllableStateSerializer::restoreState(const juce::String& xmlText)
+{
+    // Our files never carry a document type; refusing one keeps entity
+    // definitions (and their expansion) out of the parser.
+    if (xmlText.containsIgnoreCase("<!DOCTYPE") || xmlText.containsIgnoreCase("<!ENTITY"))
+        return fail(kErrorMalformedXml, "document type declarations are not accepted");
+    juce::XmlDocument document(xmlText);
+    auto state = document.getDocumentElement();
+    if (state == nullptr)
+        return fail(kErrorMalformedXml, "not well-formed XML: " + document.getLastParseError());
+    return restoreState(*state);
+}
+
+int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
+{
+    if (!state.hasTagName(XML_ELEM_STATE) || state.getNumAttributes() != 0)
+        return fail(kErrorUnexpectedContent, "the root element is not <state>");
+
+    std::vector<ParameterPlan> plans;
+    juce::StringArray seenPrefixes;
+    for (auto* c : state.getChildIterator())
+    {
+        if (!c->hasTagName(XML_ELEM_CONTROLLABLE) || !hasOnlyAttributes(*c, {XML_ATTR_PREFIX}))
+            return fail(kErrorUnexpectedContent, "unexpected element <" + c->getTagName() + "> in <state>");
+        const auto prefix = c->getStringAttribute(XML_ATTR_PREFIX);
+        if (seenPrefixes.contains(prefix))
+            return fail(kErrorUnexpectedContent, "controllable \"" + prefix + "\" appears twice");
+        seenPrefixes.add(prefix);
+        Controllable* controllable = nullptr;
+        for (auto& entry : m_entries)
+            if (entry.prefix == prefix)
+                controllable = entry.controllable.get();
+        if (controllable == nullptr)
+            return fail(kErrorUnknownName, "unknown controllable \"" + prefix + "\"");
+
+        juce::StringArray seenNames;
+        for (auto* p : c->getChildIterator())
+        {
+            if (!p->hasTagName(XML_ELEM_PARAMETER) || !hasOnlyAttributes(*p, {XML_ATTR_NAME, XML_ATTR_VALUE}))
+                return fail(kErrorUnexpectedContent, "unexpected element <" + p->getTagName() + "> in <c>");
+            const auto name = p->getStringAttribute(XML_ATTR_NAME);
+            auto* parameter = controllable->getParameter(name);
+            if (name.isEmpty() || parameter == nullptr || !isSerialized(*parameter))
+                return fail(kErrorUnknownName, "unknown parameter \"" + name + "\"");
+            if (seenNames.contains(name))
+                return fail(kErrorUnexpectedContent, "parameter \"" + name + "\" appears twice");
+            seenNames.add(name);
+
+            ParameterPlan plan;
+            plan.parameter = parameter;
+            auto& type = *parameter->getType();
+            // A missing value attribute stands for an undefined value.
+            plan.hasValue = true;
+            if (p->hasAttribute(XML_ATTR_VALUE) &&
+                !parseStateValue(type, p->getStringAttribute(XML_ATTR_VALUE), plan.value))
+                return fail(kErrorBadValue, "bad value for \"" + name + "\"");
+            plan.hasList = type.isValueList();
+            for (auto* v : p->getChildIterator())
+            {
+                if (!plan.hasList || !v->hasTagName(XML_ELEM_VALUE) || v->getNumChildElements() != 0 ||
+                    !hasOnlyAttributes(*v, {XML_ATTR_VALUE}))
+                    return fail(kErrorUnexpectedContent, "unexpected content in parameter \"" + name + "\"");
+                StateValue entry;
+                if (v->hasAttribute(XML_ATTR_VALUE) &&
+                    !parseStateValue(type, v->getStringAttribute(XML_ATTR_VALUE), entry))
+                    return fail(kErrorBadValue, "bad list entry for \"" + name + "\"");
+                plan.entries.push_back(entry);
+            }
+            plans.push_back(std::move(plan));
+        }
+    }
+
+    Backup backup;
+    for (auto& plan : plans)
+        backup.take(*plan.parameter);
+    int failure = kOk;
+    {
+        kxoControllableLib::ParameterSuspender suspender;
+        for (auto& plan : plans)
+            suspender.suspend(plan.parameter);
+        for (auto& plan : plans)
+        {
+            if (plan.hasValue && applyStateValue(*plan.parameter->getValue(), plan.value) != 0)
+                failure = kErrorRejectedValue;
+            if (plan.hasList && failure == kOk)
+            {
+                auto* list = plan.parameter->getValueList();
+                list->removeAllValues();
+                for (auto& entry : plan.entries)
+                    if (failure == kOk && applyStateValue(*list->addValue(), entry) != 0)
+                        failure = kErrorRejectedValue;
+            }
+            if (failure != kOk)
+            {
+                backup.restore();
+                m_sLastError = "parameter \"" + plan.parameter->getName() + "\" rejected its value";
+                break;
+            }
+        }
+    } // the suspender announces each changed parameter once here
+    return failure;
+}
+
+int ControllableStateSerializer::fail(int code, const juce::String& message)
+{
+    m_sLastError = message;
+    return code;
+}
+} // namespace kxoControllableToolbox

@@ -1,0 +1,114 @@
+#include "ControllableToolbox/StateValueText.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace kxoControllableToolbox
+{
+using namespace kxoControllableAPI;
+
+namespace
+{
+// 17 significant digits identify every double exactly.
+constexpr int kRoundTripDigits = 17;
+
+juce::String formatDouble(double x)
+{
+    if (std::isnan(x))
+        return "nan";
+    if (std::isinf(x))
+        return x > 0 ? "inf" : "-inf";
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(kRoundTripDigits);
+    stream << x;
+    return stream.str();
+}
+
+bool parseDouble(const juce::String& text, double& out)
+{
+    const auto trimmed = text.trim();
+    if (trimmed == "nan")
+        out = std::numeric_limits<double>::quiet_NaN();
+    else if (trimmed == "inf")
+        out = std::numeric_limits<double>::infinity();
+    else if (trimmed == "-inf")
+        out = -std::numeric_limits<double>::infinity();
+    else
+    {
+        if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789+-.eE"))
+            return false;
+        std::istringstream stream(trimmed.toStdString());
+        stream.imbue(std::locale::classic());
+        stream >> out;
+        return !stream.fail() && stream.peek() == std::char_traits<char>::eof();
+    }
+    return true;
+}
+
+bool parseInt(const juce::String& text, int& out)
+{
+    auto trimmed = text.trim();
+    const bool negative = trimmed.startsWithChar('-');
+    if (negative || trimmed.startsWithChar('+'))
+        trimmed = trimmed.substring(1);
+    if (trimmed.isEmpty() || trimmed.length() > 10 || !trimmed.containsOnly("0123456789"))
+        return false;
+    const juce::int64 magnitude = trimmed.getLargeIntValue();
+    const juce::int64 value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return false;
+    out = (int)value;
+    return true;
+}
+} // namespace
+
+juce::String formatStateValue(ParameterValue& value)
+{
+    auto* type = value.getParameter()->getType();
+    if (type->isFloat())
+        return formatDouble(value.getFloat());
+    if (type->isInt())
+        return juce::String(value.getInt());
+    if (type->isBool())
+        return value.getBool() ? "true" : "false";
+    return value.getString();
+}
+
+bool parseStateValue(ParameterType& type, const juce::String& text, StateValue& out)
+{
+    out = StateValue{};
+    out.isDefined = true;
+    if (type.isFloat())
+        return parseDouble(text, out.floatValue);
+    if (type.isInt())
+        return parseInt(text, out.intValue);
+    if (type.isBool())
+    {
+        out.boolValue = text == "true";
+        return text == "true" || text == "false";
+    }
+    if (type.isString())
+    {
+        out.stringValue = text;
+        return true;
+    }
+    return false;
+}
+
+int applyStateValue(ParameterValue& value, const StateValue& state)
+{
+    if (!state.isDefined)
+        return value.setUndefined();
+    auto* type = value.getParameter()->getType();
+    if (type->isFloat())
+        return value.setFloat(state.floatValue);
+    if (type->isInt())
+        return value.setInt(state.intValue);
+    if (type->isBool())
+        return value.setBool(state.boolValue);
+    return value.setString(state.stringValue);
+}
+} // namespace kxoControllableToolbox

@@ -1,0 +1,293 @@
+// Saving, loading and showing a controllable's state. The file choosers
+// themselves are left out (they wait for a user); the steps behind them are
+// driven directly, and the message boxes are observed.
+#include "ToolboxTestSupport.h"
+
+#include <cstring>
+
+namespace toolboxtest
+{
+namespace
+{
+/** Refuses negative values, so that applying a state can fail half-way. */
+class NoNegatives : public ValueModifierImpl
+{
+public:
+    using ValueModifierImpl::modifyOnSet;
+    int modifyOnSet(ParameterValue*, const double& in, double* out) override
+    {
+        *out = in;
+        return in < 0.0 ? 42 : 0;
+    }
+};
+
+/** Records the message boxes instead of showing them. */
+template <typename Listener>
+class Recording : public Listener
+{
+public:
+    using Listener::Listener;
+    juce::StringArray titles, messages;
+
+protected:
+    void showWarning(const juce::String& title, const juce::String& message) override
+    {
+        titles.add(title);
+        messages.add(message);
+    }
+};
+
+/** Every value of every saved (non-transient) parameter, exactly (doubles by
+    their bits). */
+juce::String snapshot(Controllable& controllable)
+{
+    auto text = [](ParameterValue& v) -> juce::String
+    {
+        if (v.isUndefined())
+            return "<undefined>";
+        if (v.getParameter()->getType()->isFloat())
+        {
+            const double x = v.getFloat();
+            juce::uint64 bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            return juce::String::toHexString((juce::int64)bits);
+        }
+        return v.getString();
+    };
+    juce::String result;
+    for (auto* p : controllable.getParameters())
+    {
+        if (p->isTransient())
+            continue;
+        result << p->getName() << "=" << text(*p->getValue());
+        for (auto* entry : p->getValueList()->asArray())
+            result << "|" << text(*entry);
+        result << "\n";
+    }
+    return result;
+}
+
+class State : public ToolboxTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolboxTest::SetUp();
+        add(ParameterType::FLOAT.get(), "gain")->getValue()->setFloat(0.1 + 0.2);
+        add(ParameterType::FLOAT.get(), "tiny")->getValue()->setFloat(-1.2345678901234567e-300);
+        add(ParameterType::INT.get(), "steps")->getValue()->setInt(-2147483647 - 1);
+        add(ParameterType::BOOL.get(), "enabled")->getValue()->setBool(true);
+        add(ParameterType::STRING.get(), "title")
+            ->getValue()
+            ->setString(juce::CharPointer_UTF8("a \"quoted\" <tag> & 'x'\nsecond line \xc3\xbc"));
+        add(ParameterType::FLOAT.get(), "unset")->getValue()->setUndefined();
+        auto* levels = add(ParameterType::MULTI_FLOAT.get(), "levels");
+        levels->getValue()->setFloat(1.0 / 3.0);
+        for (double x : {0.25, 1e-17, 3.141592653589793})
+            levels->getValueList()->addFloat(x);
+        levels->getValueList()->addValue()->setUndefined();
+        auto* names = add(ParameterType::MULTI_STRING.get(), "names");
+        names->getValueList()->addString("one");
+        names->getValueList()->addString("");
+        auto* counts = add(ParameterType::MULTI_INT.get(), "counts");
+        counts->getValueList()->addInt(7);
+        auto* flags = add(ParameterType::MULTI_BOOL.get(), "flags");
+        flags->getValueList()->addBool(false);
+        flags->getValueList()->addBool(true);
+        add(ParameterType::FLOAT.get(), "derived", true)->getValue()->setFloat(9.0);
+        picky = add(ParameterType::FLOAT.get(), "picky");
+        picky->setModifier(new NoNegatives());
+        picky->getValue()->setFloat(2.0);
+        serializer = new ControllableStateSerializer(controllable.get());
+    }
+
+    void changeEverything()
+    {
+        for (auto* p : controllable->getParameters())
+        {
+            if (p->getType()->isBool())
+                p->getValue()->setBool(!p->getValue()->getBool());
+            else if (p->getType()->isString())
+                p->getValue()->setString("changed");
+            else
+                p->getValue()->setFloat(5.0);
+            p->getValueList()->removeAllValues();
+        }
+    }
+
+    void TearDown() override
+    {
+        dir.deleteRecursively();
+        ToolboxTest::TearDown();
+    }
+
+    juce::File writeFile(const juce::String& name, const juce::String& text)
+    {
+        auto file = dir.getChildFile(name);
+        file.replaceWithText(text);
+        return file;
+    }
+
+    juce::File dir = []
+    {
+        auto d = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                     .getNonexistentChildFile("toolbox-state", "", false);
+        d.createDirectory();
+        return d;
+    }();
+    ParameterDef* picky = nullptr;
+    ControllableStateSerializerPtr serializer;
+};
+
+TEST_F(State, SaveThenLoadRestoresTheControllableExactly)
+{
+    const auto before = snapshot(*controllable);
+    Recording<SaveStateModalDialogButtonListener> save(serializer.get(), juce::File());
+    Recording<LoadStateModalDialogButtonListener> load(serializer.get(), juce::File());
+    const auto file = dir.getChildFile("state.xml");
+    ASSERT_EQ(0, save.saveTo(file));
+
+    changeEverything();
+    ASSERT_NE(before, snapshot(*controllable));
+    CountingListener gainListener;
+    auto* gain = controllable->getParameter("gain");
+    gain->addChangeListener(&gainListener, false);
+    ASSERT_EQ(0, load.loadFrom(file)) << serializer->getLastError();
+    gain->removeChangeListener(&gainListener, false);
+
+    EXPECT_EQ(before, snapshot(*controllable));
+    EXPECT_EQ(1, gainListener.calls);                                                     // announced once
+    EXPECT_DOUBLE_EQ(5.0, controllable->getParameter("derived")->getValue()->getFloat()); // not in the file
+    EXPECT_TRUE(save.titles.isEmpty());
+    EXPECT_TRUE(load.titles.isEmpty());
+}
+
+TEST_F(State, TextUsesTheFixedElementAndAttributeNames)
+{
+    auto xml = juce::parseXML(serializer->getStateAsText());
+    ASSERT_NE(nullptr, xml);
+    EXPECT_TRUE(xml->hasTagName("state"));
+    auto* c = xml->getChildByName("c");
+    ASSERT_NE(nullptr, c);
+    EXPECT_TRUE(c->hasAttribute("prefix"));
+    auto* levels = c->getChildByAttribute("name", "levels");
+    ASSERT_NE(nullptr, levels);
+    EXPECT_TRUE(levels->hasTagName("p"));
+    EXPECT_EQ(4, levels->getNumChildElements());
+    EXPECT_TRUE(levels->getChildElement(0)->hasTagName("v"));
+    EXPECT_EQ(juce::String("0.25"), levels->getChildElement(0)->getStringAttribute("value"));
+    EXPECT_FALSE(levels->getChildElement(3)->hasAttribute("value")); // undefined entry
+    EXPECT_EQ(juce::String("true"), c->getChildByAttribute("name", "enabled")->getStringAttribute("value"));
+    EXPECT_FALSE(c->getChildByAttribute("name", "unset")->hasAttribute("value"));
+    EXPECT_EQ(nullptr, c->getChildByAttribute("name", "derived")); // transient views are not state
+}
+
+TEST_F(State, MalformedFilesAreReportedAndChangeNothing)
+{
+    const juce::String good = "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75\"/>";
+    const char* const cases[] = {
+        "this is not XML",
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75\"/>", // not closed
+        "<other/>",                                                // wrong root
+        "<state version=\"2\"/>",                                  // unknown attribute
+        "<state><x/></state>",                                     // unknown element
+        "<state><c prefix=\"elsewhere\"/></state>",                // unknown controllable
+        "<state><c prefix=\"\"/><c prefix=\"\"/></state>",         // controllable twice
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75\"/><p name=\"nope\" value=\"1\"/></c></state>",
+        "<state><c prefix=\"\"><p value=\"1\"/></c></state>",                  // no name
+        "<state><c prefix=\"\"><p name=\"derived\" value=\"1\"/></c></state>", // transient
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75\"/><p name=\"gain\" value=\"1\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75x\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"steps\" value=\"1.5\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"steps\" value=\"2147483648\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"enabled\" value=\"yes\"/></c></state>",
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"1\"><v value=\"1\"/></p></c></state>", // list on a
+                                                                                               // scalar
+        "<state><c prefix=\"\"><p name=\"levels\"><w value=\"1\"/></p></c></state>",
+        "<state><c prefix=\"\"><p name=\"levels\"><v value=\"1\"><v/></v></p></c></state>",
+        "<state><c prefix=\"\"><p name=\"levels\"><v value=\"one\"/></p></c></state>",
+        "<state><c prefix=\"\"><p name=\"title\">text</p></c></state>",
+        "<!DOCTYPE state [<!ENTITY x \"boom\">]><state><c prefix=\"\"><p name=\"title\" "
+        "value=\"&x;\"/></c></state>",
+        // valid as a document, but picky refuses -1 while being applied, after gain was set
+        "<state><c prefix=\"\"><p name=\"gain\" value=\"0.75\"/><p name=\"picky\" value=\"-1\"/></c></state>",
+    };
+    const auto before = snapshot(*controllable);
+    Recording<LoadStateModalDialogButtonListener> load(serializer.get(), juce::File());
+    int n = 0;
+    for (const char* text : cases)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE(0, load.loadFrom(writeFile("bad" + juce::String(n++) + ".xml", text)));
+        EXPECT_EQ(before, snapshot(*controllable));
+    }
+    EXPECT_NE(0, load.loadFrom(dir.getChildFile("missing.xml")));
+    ++n;
+    ASSERT_EQ(n, load.titles.size());
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_EQ(juce::String("Failed to restore state"), load.titles[i]);
+        EXPECT_EQ(juce::String("The file was not in the expected format"), load.messages[i]);
+    }
+    // The same document without its faults loads.
+    EXPECT_EQ(0, load.loadFrom(writeFile("good.xml", good + "</c></state>")));
+    EXPECT_DOUBLE_EQ(0.75, controllable->getParameter("gain")->getValue()->getFloat());
+}
+
+TEST_F(State, FailedSaveIsReportedWithThePath)
+{
+    Recording<SaveStateModalDialogButtonListener> save(serializer.get(), juce::File());
+    const auto file = dir.getChildFile("no such folder").getChildFile("state.xml");
+    EXPECT_NE(0, save.saveTo(file));
+    ASSERT_EQ(1, save.titles.size());
+    EXPECT_EQ(juce::String("Failed to save state"), save.titles[0]);
+    EXPECT_EQ("Could not write file " + file.getFullPathName(), save.messages[0]);
+}
+
+TEST_F(State, TriggersAttachToTheirButtonsWithAnExistingDefaultFile)
+{
+    juce::TextButton saveButton, loadButton, showButton;
+    const auto missing = dir.getChildFile("missing.xml");
+    auto save = ControllableStateGui::addSaveStateModalDialogTrigger(saveButton, serializer.get(), missing);
+    auto load = ControllableStateGui::addLoadStateModalDialogTrigger(loadButton, serializer.get(), dir);
+    auto show = ControllableStateGui::addShowStateModalDialogTrigger(showButton, serializer.get());
+    EXPECT_EQ(juce::File::getSpecialLocation(juce::File::userHomeDirectory), save->getDefaultFile());
+    EXPECT_EQ(dir, load->getDefaultFile());
+    EXPECT_EQ(serializer.get(), show->getSerializer());
+}
+
+TEST_F(State, ShowDialogHoldsTheStateText)
+{
+    ShowStateModalDialogButtonListener show(serializer.get());
+    juce::Component::SafePointer<juce::DialogWindow> window = show.showState();
+    ASSERT_NE(nullptr, window.getComponent());
+    EXPECT_EQ(juce::String("Command Line Arguments"), window->getName());
+    EXPECT_FALSE(window->isResizable());
+    EXPECT_TRUE(window->isCurrentlyModal());
+    auto* editor = dynamic_cast<juce::TextEditor*>(window->getContentComponent());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(serializer->getStateAsText(), editor->getText());
+    EXPECT_EQ(juce::Range<int>(0, editor->getTotalNumChars()), editor->getHighlightedRegion());
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(editor->isMultiLine());
+    EXPECT_EQ(400, editor->getWidth());
+    EXPECT_EQ(150, editor->getHeight());
+    window->exitModalState(0);
+    EXPECT_TRUE(ryvtest::pumpUntil([&] { return window == nullptr; }, 1000));
+}
+
+TEST_F(State, FailedLoadShowsAWarningBox)
+{
+    LoadStateModalDialogButtonListener load(serializer.get(), juce::File());
+    EXPECT_NE(0, load.loadFrom(writeFile("bad.xml", "nonsense")));
+    ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 1000);
+    auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(nullptr, alert);
+    EXPECT_EQ(juce::String("Failed to restore state"), alert->getName());
+    alert->exitModalState(0);
+    EXPECT_TRUE(
+        ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
+}
+} // namespace
+} // namespace toolboxtest
