@@ -1,5 +1,7 @@
 #pragma once
+#include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/handle/ValueWrappers.h"
+#include "ControllableLib/value/TypedParameterValues.h"
 
 namespace kxoControllableHandle
 {
@@ -93,76 +95,111 @@ public:
     DescriptionStringWrapper longDescription{1};
 };
 
+/** The four value wrappers of a definition handle. Assigning to defaultValue
+    also sets the current value; a minimum or maximum assigned after the
+    default does not re-clamp it. */
+template <typename Wrapper>
+class DefinedValues
+{
+public:
+    explicit DefinedValues(kxoControllableAPI::ParameterDef* definition)
+        : defaultValue(definition->getDefaultValue(), true), value(definition->getValue(), false),
+          maxValue(definition->getMaxValue(), false), minValue(definition->getMinValue(), false)
+    {
+    }
+
+    Wrapper defaultValue;
+    Wrapper value;
+    Wrapper maxValue;
+    Wrapper minValue;
+};
+
+/** The address of the current value's raw storage, taken once at construction:
+    for reads on the audio thread without locks or virtual calls. Null for a
+    value-list type; stale once the current value was replaced through a
+    wrapper assignment. */
+template <typename Raw, typename Value>
+class RawStorageAccess
+{
+public:
+    RawStorageAccess(kxoControllableAPI::ParameterDef* definition,
+                     bool (kxoControllableAPI::ParameterType::*isOwnType)() const)
+    {
+        KXO_PRECONDITION((definition->getType()->*isOwnType)());
+        KXO_PRECONDITION(definition->getValue() != nullptr);
+        if (definition->getType()->isValueList())
+            return;
+        if (auto* current = dynamic_cast<Value*>(definition->getValue()))
+            m_pRawValue = current->getRawValuePtr();
+    }
+
+    const Raw* getRawValuePtr() const { return m_pRawValue; }
+
+private:
+    Raw* m_pRawValue = nullptr;
+};
+
 /** Defines and reads a float parameter:
 
         gain.description = "Gain";
         gain.defaultValue = 1.0;   // also sets the current value
         gain.minValue = 0.0;
         gain.maxValue = 2.0;
-
-    getRawValuePtr() points at the current value's storage, for reads on the
-    audio thread without locks or virtual calls (null for a value-list type,
-    stale once the current value was replaced through a wrapper assignment). */
-class FloatParamDefHandle : public AbstractParamDefHandle, public FloatParameterHandle
+        gain.choices[0] = 0.5;     // or gain.choices.addChoiceValue (0.5)
+        ... *gain.getRawValuePtr() on the audio thread */
+class FloatParamDefHandle : public AbstractParamDefHandle,
+                            public FloatParameterHandle,
+                            public DefinedValues<FloatValueWrapper>,
+                            public RawStorageAccess<double, kxoControllableLib::FloatParameterValue>
 {
 public:
-    explicit FloatParamDefHandle(kxoControllableAPI::ParameterDef* definition);
+    explicit FloatParamDefHandle(kxoControllableAPI::ParameterDef* definition)
+        : AbstractParamDefHandle(definition), FloatParameterHandle(definition), DefinedValues(definition),
+          RawStorageAccess(definition, &kxoControllableAPI::ParameterType::isFloat),
+          choices(definition->getChoices())
+    {
+    }
 
-    FloatValueWrapper defaultValue;
-    FloatValueWrapper value;
-    FloatValueWrapper maxValue;
-    FloatValueWrapper minValue;
     FloatChoicesWrapper choices;
-
-    const double* getRawValuePtr() const { return m_pRawValue; }
-
-private:
-    double* m_pRawValue = nullptr;
 };
 
-class IntParamDefHandle : public AbstractParamDefHandle, public IntParameterHandle
+class IntParamDefHandle : public AbstractParamDefHandle,
+                          public IntParameterHandle,
+                          public DefinedValues<IntValueWrapper>,
+                          public RawStorageAccess<int, kxoControllableLib::IntParameterValue>
 {
 public:
-    explicit IntParamDefHandle(kxoControllableAPI::ParameterDef* definition);
+    explicit IntParamDefHandle(kxoControllableAPI::ParameterDef* definition)
+        : AbstractParamDefHandle(definition), IntParameterHandle(definition), DefinedValues(definition),
+          RawStorageAccess(definition, &kxoControllableAPI::ParameterType::isInt),
+          choices(definition->getChoices())
+    {
+    }
 
-    IntValueWrapper defaultValue;
-    IntValueWrapper value;
-    IntValueWrapper maxValue;
-    IntValueWrapper minValue;
     IntChoicesWrapper choices;
-
-    const int* getRawValuePtr() const { return m_pRawValue; }
-
-private:
-    int* m_pRawValue = nullptr;
 };
 
-class BoolParamDefHandle : public AbstractParamDefHandle, public BoolParameterHandle
+class BoolParamDefHandle : public AbstractParamDefHandle,
+                           public BoolParameterHandle,
+                           public DefinedValues<BoolValueWrapper>,
+                           public RawStorageAccess<bool, kxoControllableLib::BoolParameterValue>
 {
 public:
-    explicit BoolParamDefHandle(kxoControllableAPI::ParameterDef* definition);
-
-    BoolValueWrapper defaultValue;
-    BoolValueWrapper value;
-    BoolValueWrapper maxValue;
-    BoolValueWrapper minValue;
-
-    const bool* getRawValuePtr() const { return m_pRawValue; }
-
-private:
-    bool* m_pRawValue = nullptr;
+    explicit BoolParamDefHandle(kxoControllableAPI::ParameterDef* definition)
+        : AbstractParamDefHandle(definition), BoolParameterHandle(definition), DefinedValues(definition),
+          RawStorageAccess(definition, &kxoControllableAPI::ParameterType::isBool)
+    {
+    }
 };
 
 /** String parameters have no raw storage pointer. */
-class StringParamDefHandle : public AbstractParamDefHandle, public StringParameterHandle
+class StringParamDefHandle : public AbstractParamDefHandle,
+                             public StringParameterHandle,
+                             public DefinedValues<StringValueWrapper>
 {
 public:
     explicit StringParamDefHandle(kxoControllableAPI::ParameterDef* definition);
 
-    StringValueWrapper defaultValue;
-    StringValueWrapper value;
-    StringValueWrapper maxValue;
-    StringValueWrapper minValue;
     StringChoicesWrapper choices;
 };
 } // namespace kxoControllableHandle

@@ -92,56 +92,6 @@ void ParameterTypeImpl::timerCallback()
             parameter->informChangeListeners(false, true);
 }
 
-namespace
-{
-template <typename Value, typename T>
-ParameterValue* createDefined(Parameter* parameter, ParameterValueRole role, const T& value,
-                              int (ParameterValue::*set)(const T&))
-{
-    auto* created = new Value(parameter, role);
-    (created->*set)(value);
-    return created;
-}
-} // namespace
-
-ParameterTypeFloat::ParameterTypeFloat(bool isValueList)
-{
-    m_bIsFloat = true;
-    m_bIsValueList = isValueList;
-}
-
-ParameterValue* ParameterTypeFloat::createValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return new FloatParameterValue(parameter, role);
-}
-
-ParameterValue* ParameterTypeFloat::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return createDefined<FloatParameterValue, double>(parameter, role, 0.0, &ParameterValue::setFloat);
-}
-
-ParameterTypeInt::ParameterTypeInt(bool isValueList)
-{
-    m_bIsInt = true;
-    m_bIsValueList = isValueList;
-}
-
-ParameterValue* ParameterTypeInt::createValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return new IntParameterValue(parameter, role);
-}
-
-ParameterValue* ParameterTypeInt::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return createDefined<IntParameterValue, int>(parameter, role, 0, &ParameterValue::setInt);
-}
-
-ParameterTypeBool::ParameterTypeBool(bool isValueList)
-{
-    m_bIsBool = true;
-    m_bIsValueList = isValueList;
-}
-
 ParameterDef* ParameterTypeBool::createParameter(juce::String name)
 {
     auto* parameter = ParameterTypeImpl::createParameter(name);
@@ -155,32 +105,6 @@ ParameterDef* ParameterTypeBool::createParameter(juce::String name)
     return parameter;
 }
 
-ParameterValue* ParameterTypeBool::createValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return new BoolParameterValue(parameter, role);
-}
-
-ParameterValue* ParameterTypeBool::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return createDefined<BoolParameterValue, bool>(parameter, role, false, &ParameterValue::setBool);
-}
-
-ParameterTypeString::ParameterTypeString(bool isValueList)
-{
-    m_bIsString = true;
-    m_bIsValueList = isValueList;
-}
-
-ParameterValue* ParameterTypeString::createValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return new StringParameterValue(parameter, role);
-}
-
-ParameterValue* ParameterTypeString::createDefaultValue(Parameter* parameter, const ParameterValueRole role)
-{
-    return createDefined<StringParameterValue, juce::String>(parameter, role, juce::String(),
-                                                             &ParameterValue::setString);
-}
 } // namespace kxoControllableLib
 
 namespace kxoControllableAPI

@@ -1,6 +1,7 @@
 #pragma once
 #include "ControllableLib/ControllableAPI.h"
 #include "ControllableLib/type/LockFreeParameterFifo.h"
+#include "ControllableLib/value/TypedParameterValues.h"
 
 #include <atomic>
 
@@ -55,53 +56,64 @@ protected:
     std::atomic<int> m_iTimerUseCount{0};
 };
 
-class ParameterTypeFloat : public ParameterTypeImpl
+/** A type whose values are of class Value; its default value holds the zero
+    of the value's own type (0.0, 0, false or the empty string). */
+template <typename Value>
+class ValueCreatingParameterType : public ParameterTypeImpl
 {
 public:
-    explicit ParameterTypeFloat(bool isValueList);
     kxoControllableAPI::ParameterValue*
     createValue(kxoControllableAPI::Parameter* parameter,
-                const kxoControllableAPI::ParameterValueRole role) override;
+                const kxoControllableAPI::ParameterValueRole role) override
+    {
+        return new Value(parameter, role);
+    }
+
     kxoControllableAPI::ParameterValue*
     createDefaultValue(kxoControllableAPI::Parameter* parameter,
-                       const kxoControllableAPI::ParameterValueRole role) override;
+                       const kxoControllableAPI::ParameterValueRole role) override
+    {
+        auto* value = new Value(parameter, role);
+        value->validateSetAndInform({});
+        return value;
+    }
+
+protected:
+    explicit ValueCreatingParameterType(bool isValueList) { m_bIsValueList = isValueList; }
 };
 
-class ParameterTypeInt : public ParameterTypeImpl
+class ParameterTypeFloat : public ValueCreatingParameterType<FloatParameterValue>
 {
 public:
-    explicit ParameterTypeInt(bool isValueList);
-    kxoControllableAPI::ParameterValue*
-    createValue(kxoControllableAPI::Parameter* parameter,
-                const kxoControllableAPI::ParameterValueRole role) override;
-    kxoControllableAPI::ParameterValue*
-    createDefaultValue(kxoControllableAPI::Parameter* parameter,
-                       const kxoControllableAPI::ParameterValueRole role) override;
+    explicit ParameterTypeFloat(bool isValueList) : ValueCreatingParameterType(isValueList)
+    {
+        m_bIsFloat = true;
+    }
+};
+
+class ParameterTypeInt : public ValueCreatingParameterType<IntParameterValue>
+{
+public:
+    explicit ParameterTypeInt(bool isValueList) : ValueCreatingParameterType(isValueList) { m_bIsInt = true; }
 };
 
 /** Bool parameters come with the choices false and true, minimum false and maximum true. */
-class ParameterTypeBool : public ParameterTypeImpl
+class ParameterTypeBool : public ValueCreatingParameterType<BoolParameterValue>
 {
 public:
-    explicit ParameterTypeBool(bool isValueList);
+    explicit ParameterTypeBool(bool isValueList) : ValueCreatingParameterType(isValueList)
+    {
+        m_bIsBool = true;
+    }
     kxoControllableAPI::ParameterDef* createParameter(juce::String name) override;
-    kxoControllableAPI::ParameterValue*
-    createValue(kxoControllableAPI::Parameter* parameter,
-                const kxoControllableAPI::ParameterValueRole role) override;
-    kxoControllableAPI::ParameterValue*
-    createDefaultValue(kxoControllableAPI::Parameter* parameter,
-                       const kxoControllableAPI::ParameterValueRole role) override;
 };
 
-class ParameterTypeString : public ParameterTypeImpl
+class ParameterTypeString : public ValueCreatingParameterType<StringParameterValue>
 {
 public:
-    explicit ParameterTypeString(bool isValueList);
-    kxoControllableAPI::ParameterValue*
-    createValue(kxoControllableAPI::Parameter* parameter,
-                const kxoControllableAPI::ParameterValueRole role) override;
-    kxoControllableAPI::ParameterValue*
-    createDefaultValue(kxoControllableAPI::Parameter* parameter,
-                       const kxoControllableAPI::ParameterValueRole role) override;
+    explicit ParameterTypeString(bool isValueList) : ValueCreatingParameterType(isValueList)
+    {
+        m_bIsString = true;
+    }
 };
 } // namespace kxoControllableLib
