@@ -347,6 +347,8 @@ int CryvBEAT3::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
 {
     if (!m_bIsReady)
         return kNotReady;
+    // The store may have moved its array since the engine became ready (more audio was fed).
+    m_psOnsetMarks = m_pCOnsetTracking->GetMarkBuffer();
     psOnsetMarks = m_psOnsetMarks;
     if (piNumOfOnsetMarks)
         *piNumOfOnsetMarks = m_pCOnsetMarks->GetNumOfMarks();

@@ -322,6 +322,8 @@ int CryvBEAT3::GetBeatMark(stBeatInfo* psBeatInfo, int iIdx, eTempoModes_t eMode
     if (!psBeatInfo || !IsValidMode(eMode) || !m_apsBeatMarks[eMode] || iIdx < 0 ||
         iIdx >= m_apCBeatMarks[eMode]->GetNumOfMarks())
         return kInvalidParam;
+    // Read through the store: its array may have moved if marks were added since Process.
+    m_apCBeatMarks[eMode]->GetMarkBuffer(m_apsBeatMarks[eMode]);
     const stBeatInfoEntry& sEntry = m_apsBeatMarks[eMode][iIdx];
     psBeatInfo->position = sEntry.position;
     psBeatInfo->bpm = sEntry.bpm;
