@@ -24,7 +24,7 @@
 
 // One onset mark as the engine keeps it (position, transition energy, bpm, probability; four
 // 4-byte fields). Defined by the onset-tracking library; an integrator that stores a
-// pre-analysis result copies these records as 16-byte blobs or includes OnsetTracking/BeatMarks.h.
+// pre-analysis result copies these records as 16-byte blobs or includes OnsetTracking/BeatMarksIf.h.
 struct stBeatInfoEntry;
 
 // One beat mark as the engine hands it out.
@@ -107,7 +107,9 @@ public:
     virtual int FinishPreAnalysis(bool bUseMeterTempo) = 0;
     virtual bool IsBPMEstimateReady() = 0;
     virtual float CalculateInitialBPMEstimate() = 0;
-    // Pointers handed out point into buffers the engine owns; copy what you keep.
+    // Pointers handed out point into buffers the engine owns; copy what you keep. To repeat an
+    // analysis without the first pass, install the copies with SetPreAnalysisResult and the
+    // initial tempo (GetInitialBPMEstimate) with SetInitialBPMEstimate, then call Process.
     virtual int GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOfOnsetMarks,
                                      stBeatGrid*& psGridState, int* piNumOfGrids, float* pfState,
                                      int* piDownbeatPos, int* piMeterPeriod) = 0;
