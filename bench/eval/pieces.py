@@ -1,0 +1,275 @@
+"""The evaluation corpus: which accompaniment grooves, meters, tempi and
+lengths make up the generated pieces, and the few grooves written here
+because the accompaniment library has none in that meter (2/4, 5/4 rock, 7/8).
+
+Each piece is described musically: `bpb` beats per bar, `tempo` in beats
+per minute of that beat. `unit` says how many MIDI quarter notes one musical
+beat spans in the groove (the library writes some 6/8 grooves in quarter
+notes standing for eighths), and `time` is the groove's bar length in MIDI
+quarter notes.
+"""
+
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Piece:
+    name: str
+    groove: str
+    meter: str          # written meter, "4/4", "6/8", ...
+    bpb: int            # musical beats per bar (6/8: 2 dotted quarters)
+    time: int           # bar length of the groove in MIDI quarter notes
+    unit: float         # MIDI quarter notes per musical beat
+    tempo: float        # musical beats per minute at the start
+    seconds: float      # target length
+    pickup: int = 0     # beats heard before the first downbeat
+    # Tempo changes: (bar, new musical tempo, ramp length in beats; 0 = at once)
+    changes: list = field(default_factory=list)
+    custom: str = ""    # name of a groove defined in CUSTOM_GROOVES
+
+
+def _p(name, groove, meter, tempo, seconds, **kw):
+    table = {
+        "4/4": (4, 4, 1.0), "3/4": (3, 3, 1.0), "2/4": (2, 2, 1.0),
+        "5/4": (5, 5, 1.0), "7/8": (7, 7, 1.0),
+        "6/8q": (2, 2, 1.0),    # groove bar = 2 quarters, each a dotted quarter
+        "6/8e": (2, 6, 3.0),    # groove bar = 6 quarters, each an eighth
+    }
+    bpb, time, unit = table[meter]
+    return Piece(name, groove, meter[:3], bpb, time, unit, tempo, seconds, **kw)
+
+
+PIECES = [
+    # 4/4, many styles across the tempo range
+    _p("rock50s_4-4_120", "50sRock", "4/4", 120, 40),
+    _p("8beat_4-4_96", "8Beat", "4/4", 96, 36),
+    _p("softrock_4-4_72", "SoftRock", "4/4", 72, 48),
+    _p("funk_4-4_104", "BVFunk", "4/4", 104, 40),
+    _p("swing_4-4_150", "Swing", "4/4", 150, 34),
+    _p("bossa_4-4_132", "BossaNova", "4/4", 132, 38),
+    _p("rhumba_4-4_110", "Rhumba", "4/4", 110, 44),
+    _p("jazzrock_4-4_140", "JazzRock", "4/4", 140, 36),
+    _p("popballad_4-4_64", "PopBallad", "4/4", 64, 46),
+    _p("samba_4-4_168", "Samba", "4/4", 168, 32),
+    _p("salsa_4-4_180", "Salsa", "4/4", 180, 32),
+    _p("shuffle_4-4_124", "ShuffleBoggie", "4/4", 124, 40),
+    _p("ska_4-4_160", "Ska", "4/4", 160, 34),
+    _p("trance_4-4_136", "Trance", "4/4", 136, 40),
+    _p("countryswing_4-4_88", "CountrySwing", "4/4", 88, 44),
+    # 4/4 with a pickup
+    _p("rock50s_4-4_100_pickup1", "50sRock", "4/4", 100, 40, pickup=1),
+    _p("bossa_4-4_120_pickup2", "BossaNova", "4/4", 120, 40, pickup=2),
+    _p("8beat_4-4_84_pickup3", "8Beat", "4/4", 84, 44, pickup=3),
+    # 4/4 with tempo changes
+    _p("softrock_4-4_90_step", "SoftRock", "4/4", 90, 48, changes=[(9, 104, 0)]),
+    _p("swing_4-4_120_accel", "Swing", "4/4", 120, 44, changes=[(6, 138, 16)]),
+    _p("popballad_4-4_76_rit", "PopBallad", "4/4", 76, 48, changes=[(12, 64, 12)]),
+    # 3/4
+    _p("waltz_3-4_90", "Waltz", "3/4", 90, 40),
+    _p("jazzwaltz_3-4_150", "JazzWaltz", "3/4", 150, 34),
+    _p("countrywaltz_3-4_120", "CountryWaltz", "3/4", 120, 36),
+    _p("rockwaltz_3-4_66", "RockWaltz", "3/4", 66, 50),
+    _p("frenchwaltz_3-4_170", "FrenchWaltz", "3/4", 170, 32),
+    _p("modjazzwaltz_3-4_108_pickup1", "ModernJazzWaltz", "3/4", 108, 40, pickup=1),
+    _p("waltz_3-4_100_step", "Waltz", "3/4", 100, 44, changes=[(12, 88, 0)]),
+    # 2/4 (grooves written here)
+    _p("polka_2-4_120", "", "2/4", 120, 36, custom="Polka24"),
+    _p("march_2-4_112", "", "2/4", 112, 38, custom="March24"),
+    _p("polka_2-4_150_pickup1", "", "2/4", 150, 32, pickup=1, custom="Polka24"),
+    _p("rock_2-4_80", "", "2/4", 80, 42, custom="Rock24"),
+    # 6/8, beat = dotted quarter
+    _p("march68_6-8_66", "68March", "6/8q", 66, 44),
+    _p("swing68_6-8_72", "68Swing", "6/8e", 72, 42),
+    _p("blues68_6-8_60", "Blues68", "6/8e", 60, 50),
+    _p("arpeggio68_6-8_84", "Arpeggio68", "6/8e", 84, 40),
+    _p("march68_6-8_96_pickup1", "68March", "6/8q", 96, 36, pickup=1),
+    # odd meters: 5/4 (quarter beats) and 7/8 (eighth beats)
+    _p("jazz54_5-4_132", "Jazz54", "5/4", 132, 38),
+    _p("rock54_5-4_100", "", "5/4", 100, 42, custom="Rock54"),
+    _p("odd78_7-8_168", "", "7/8", 168, 36, custom="Odd78"),
+    _p("odd78_7-8_180_step", "", "7/8", 180, 40, custom="Odd78", changes=[(10, 160, 0)]),
+]
+
+# Chord cycles per meter family; one chord per bar.
+PROGRESSIONS = [
+    ["C", "Am", "F", "G"],
+    ["G", "Em", "C", "D7"],
+    ["F", "Dm", "Bb", "C7"],
+    ["D", "Bm", "G", "A7"],
+    ["A", "F#m", "D", "E7"],
+]
+
+CUSTOM_GROOVES = {
+    "Polka24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Rtime 4
+ Sequence {1 0 100}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mf
+ Rtime 4
+ Sequence {2 0 90}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1.5 0 70; 2.5 0 70}
+End
+Begin Bass
+ Voice Tuba
+ Octave 3
+ Volume f
+ Sequence {1 4 1 100}
+End
+Begin Chord
+ Voice Accordion
+ Octave 5
+ Volume mf
+ Sequence {1.5 8 80; 2 8 90; 2.5 8 80}
+End
+DefGroove Polka24
+""",
+    "March24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 2
+Begin Drum-Bass
+ Tone BassDrum1
+ Volume f
+ Sequence {1 0 100; 2 0 80} {1 0 100}
+End
+Begin Drum-Snare
+ Tone SnareDrum2
+ Volume mf
+ Sequence {1 0 70; 1.75 0 50; 2 0 80; 2.5 0 60} {1 0 70; 2 0 80; 2.25 0 50; 2.5 0 60}
+End
+Begin Drum-Cym
+ Tone CrashCymbal1
+ Volume mp
+ Sequence {1 0 80} z
+End
+Begin Bass
+ Voice Trombone
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 100; 2 4 5 80}
+End
+Begin Chord
+ Voice Trumpet
+ Octave 5
+ Volume mp
+ Sequence {1.5 8 80; 2.5 8 80}
+End
+DefGroove March24
+""",
+    "Rock24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 1.75 0 70}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume f
+ Sequence {2 0 100}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1 0 80; 1.5 0 60; 2 0 80; 2.5 0 60}
+End
+Begin Bass
+ Voice FingeredBass
+ Octave 3
+ Volume mf
+ Sequence {1 8 1 100; 1.5 8 1 80; 2 8 5 90; 2.5 8 1 80}
+End
+Begin Chord
+ Voice OverDriveGuitar
+ Octave 5
+ Volume mp
+ Sequence {1 4 80; 2 4 70}
+End
+DefGroove Rock24
+""",
+    "Rock54": """
+SeqClear
+Time 5
+Timesig 5 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 3.5 0 80}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume f
+ Sequence {2 0 90; 4 0 90; 5 0 70}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1 0 80; 1.5 0 60; 2 0 70; 2.5 0 60; 3 0 70; 3.5 0 60; 4 0 70; 4.5 0 60; 5 0 70; 5.5 0 60}
+End
+Begin Bass
+ Voice PickedBass
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 100; 3 4 5 80; 4 8 1 80; 5 4 3 80}
+End
+Begin Chord
+ Voice Piano2
+ Octave 5
+ Volume mp
+ Sequence {1 2 90; 3.5 4 70}
+End
+DefGroove Rock54
+""",
+    "Odd78": """
+SeqClear
+Time 7
+Timesig 7 8
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 5 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mf
+ Sequence {3 0 90; 7 0 80}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1 0 80; 2 0 60; 3 0 70; 4 0 60; 5 0 70; 6 0 60; 7 0 60}
+End
+Begin Bass
+ Voice FingeredBass
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 100; 3 4 5 80; 5 4 1 90}
+End
+Begin Chord
+ Voice Piano1
+ Octave 5
+ Volume mp
+ Sequence {1 2 90; 5 4 70}
+End
+DefGroove Odd78
+""",
+}
