@@ -202,7 +202,9 @@ void CryvBEAT3::PreAnalyseBlock(float** ppfInputBuffer, int iNumOfFrames)
         return;
     }
 
-    const int iKeep = static_cast<int>(static_cast<float>(m_iBufferFill) - m_fSegmentLength);
+    // Pieces of at most half a segment keep this positive; the clamp guards the float rounding of
+    // very long segments.
+    const int iKeep = std::max(0, static_cast<int>(static_cast<float>(m_iBufferFill) - m_fSegmentLength));
     AnalyseSegment(m_iSegmentLength);
     m_iAnalysisStart += m_iSegmentLength;
 
