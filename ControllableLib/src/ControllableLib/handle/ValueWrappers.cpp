@@ -15,10 +15,7 @@ double FloatValueWrapper::getPrimitiveValue() const
 
 FloatValueWrapper& FloatValueWrapper::operator=(double newValue)
 {
-    m_value->setFloat(newValue);
-    if (m_bSetsCurrentValue)
-        if (auto* parameter = getParameter())
-            parameter->getValue()->setFloat(newValue);
+    setPrimitive(newValue);
     return *this;
 }
 
@@ -48,10 +45,7 @@ int IntValueWrapper::getPrimitiveValue() const
 
 IntValueWrapper& IntValueWrapper::operator=(int newValue)
 {
-    m_value->setInt(newValue);
-    if (m_bSetsCurrentValue)
-        if (auto* parameter = getParameter())
-            parameter->getValue()->setInt(newValue);
+    setPrimitive(newValue);
     return *this;
 }
 
@@ -75,10 +69,7 @@ bool BoolValueWrapper::getPrimitiveValue() const
 
 BoolValueWrapper& BoolValueWrapper::operator=(bool newValue)
 {
-    m_value->setBool(newValue);
-    if (m_bSetsCurrentValue)
-        if (auto* parameter = getParameter())
-            parameter->getValue()->setBool(newValue);
+    setPrimitive(newValue);
     return *this;
 }
 
@@ -89,10 +80,7 @@ juce::String StringValueWrapper::getPrimitiveValue() const
 
 StringValueWrapper& StringValueWrapper::operator=(const juce::String& newValue)
 {
-    m_value->setString(newValue);
-    if (m_bSetsCurrentValue)
-        if (auto* parameter = getParameter())
-            parameter->getValue()->setString(newValue);
+    setPrimitive(newValue);
     return *this;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "ControllableLib/ControllableAPI.h"
 
+#include <type_traits>
+
 namespace kxoControllableHandle
 {
 /** Anything that wraps one parameter value. */
@@ -30,6 +32,27 @@ public:
     virtual T getPrimitiveValue() const = 0;
 
 protected:
+    /** Sets the wrapped value and, for a default's wrapper, the current value too. */
+    void setPrimitive(const T& newValue)
+    {
+        write(m_value.get(), newValue);
+        if (m_bSetsCurrentValue)
+            if (auto* parameter = getParameter())
+                write(parameter->getValue(), newValue);
+    }
+
+    static void write(kxoControllableAPI::ParameterValue* target, const T& newValue)
+    {
+        if constexpr (std::is_same_v<T, double>)
+            target->setFloat(newValue);
+        else if constexpr (std::is_same_v<T, int>)
+            target->setInt(newValue);
+        else if constexpr (std::is_same_v<T, bool>)
+            target->setBool(newValue);
+        else
+            target->setString(newValue);
+    }
+
     /** Makes the parameter use @p replacement in place of the wrapped value,
         and wraps the replacement from now on. */
     void replaceWrappedValue(kxoControllableAPI::ParameterValue* replacement)
