@@ -59,16 +59,23 @@ protected:
         pullBlocks(1); // the reader's first touch of the file
     }
 
-    /** Pulls @p count blocks, changing every stage's parameters on the way. */
-    void pullBlocks(int count)
+    /** Pulls @p count blocks, changing every stage's parameters on the way
+        (looked up beforehand: a lookup by name makes a string); returns the
+        allocations the pulling thread made meanwhile. */
+    std::size_t pullBlocks(int count)
     {
+        auto* gainValue = gain->getGain()->getValue();
+        auto* balanceValue = balance->getParameter("balance")->getValue();
+        auto* muteValue = mute->getParameter("mute")->getValue();
+        CountAllocations counter;
         for (int b = 0; b < count; ++b)
         {
-            gain->getGain()->getValue()->setFloat(b % 2 == 0 ? 0.5 : 0.8);
-            balance->getParameter("balance")->getValue()->setFloat(b % 3 == 0 ? 0.3 : -0.4);
-            mute->getParameter("mute")->getValue()->setBool(b % 5 == 4);
+            gainValue->setFloat(b % 2 == 0 ? 0.5 : 0.8);
+            balanceValue->setFloat(b % 3 == 0 ? 0.3 : -0.4);
+            muteValue->setBool(b % 5 == 4);
             chain->getAudioSource()->getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 0, kBlock));
         }
+        return counter.count();
     }
 
     StreamingFileAudioSourcePtr fileSource;
@@ -83,9 +90,7 @@ protected:
 TEST_F(BlockAllocationTest, PullingAPlaybackChainOnTheMessageThreadAllocatesNothing)
 {
     buildPlaybackChain();
-    CountAllocations counter;
-    pullBlocks(kBlocks);
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(pullBlocks(kBlocks), 0u);
 }
 
 TEST_F(BlockAllocationTest, PullingAPlaybackChainOnAnotherThreadAllocatesNothing)
@@ -94,13 +99,7 @@ TEST_F(BlockAllocationTest, PullingAPlaybackChainOnAnotherThreadAllocatesNothing
     std::size_t allocations = 1;
     // The parameters are set from the pulling thread too, as a stage's own
     // audio-thread writes are.
-    std::thread audio(
-        [&]
-        {
-            CountAllocations counter;
-            pullBlocks(kBlocks);
-            allocations = counter.count();
-        });
+    std::thread audio([&] { allocations = pullBlocks(kBlocks); });
     audio.join();
     EXPECT_EQ(allocations, 0u);
     EXPECT_GT(chain->getEventQueue()->getTimeline()->getCurrentTime(), kBlock * kBlocks);
@@ -114,15 +113,18 @@ TEST_F(BlockAllocationTest, StageBlockPathsAllocateNothing)
     juce::ReferenceCountedObjectPtr<BalanceAudioSource> balanceStage(new BalanceAudioSource());
     juce::ReferenceCountedObjectPtr<MuteAudioSource> muteStage(new MuteAudioSource());
     juce::AudioBuffer<float> block(2, kBlock);
+    auto* gainValue = gainStage->getGain()->getValue();
+    auto* balanceValue = balanceStage->getParameter("balance")->getValue();
+    auto* muteValue = muteStage->getParameter("mute")->getValue();
 
     CountAllocations counter;
     for (int b = 0; b < kBlocks; ++b)
     {
         block.clear();
         block.setSample(0, 3, b % 4 == 0 ? 1.5f : 0.5f); // clipping comes and goes
-        gainStage->getGain()->getValue()->setFloat(b % 2 == 0 ? 1.5 : 0.7);
-        balanceStage->getParameter("balance")->getValue()->setFloat(b % 2 == 0 ? 0.5 : -0.5);
-        muteStage->getParameter("mute")->getValue()->setBool(b % 2 == 0);
+        gainValue->setFloat(b % 2 == 0 ? 1.5 : 0.7);
+        balanceValue->setFloat(b % 2 == 0 ? 0.5 : -0.5);
+        muteValue->setBool(b % 2 == 0);
         const juce::AudioSourceChannelInfo info(&block, 0, kBlock);
         gainStage->getNextAudioBlock(info);
         balanceStage->getNextAudioBlock(info);

@@ -48,7 +48,8 @@ public:
     kxoControllableAPI::Controllable* getControllable() override { return m_pControllable.get(); }
     bool isPositionable() override;
     juce::PositionableAudioSource* getPositionableAudioSource() override;
-    juce::ReferenceCountedArray<kxoControllableAPI::Controllable>& getTargets() override { return m_targets; }
+    /** The stages' controllables in chain order (message thread: copies the array). */
+    juce::ReferenceCountedArray<kxoControllableAPI::Controllable> getTargets() override { return m_targets; }
     virtual void readSamplesAndIncreaseTime(juce::AudioSource* source,
                                             const juce::AudioSourceChannelInfo& work, int numSamples);
     virtual void triggerEvent(AudioEvent* event, juce::AudioSource* source);

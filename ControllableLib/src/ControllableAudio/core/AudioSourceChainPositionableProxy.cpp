@@ -45,7 +45,7 @@ void AudioSourceChain::PositionableProxy::prepareToPlay(int samplesPerBlockExpec
     if (m_pTarget == nullptr)
         return;
     m_totalLength.setValue(clampedSampleCount(m_pTarget->getTotalLength()));
-    m_nextReadPosition.setValue(clampedSampleCount(m_pTarget->getNextReadPosition()));
+    publishTargetPosition();
 }
 
 void AudioSourceChain::PositionableProxy::releaseResources()
@@ -55,8 +55,12 @@ void AudioSourceChain::PositionableProxy::releaseResources()
 
 void AudioSourceChain::PositionableProxy::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
-    if (m_pTarget != nullptr && *m_nextReadPosition.getRawValuePtr() != m_pTarget->getNextReadPosition())
-        m_pTarget->setNextReadPosition(*m_nextReadPosition.getRawValuePtr());
+    // Seek only when "nextReadPosition" was written since the proxy last set it; a
+    // seek made on the target itself (through the root's own parameters) stands.
+    const int requested = *m_nextReadPosition.getRawValuePtr();
+    if (m_pTarget != nullptr && requested != m_iPublishedPosition &&
+        requested != m_pTarget->getNextReadPosition())
+        m_pTarget->setNextReadPosition(requested);
     m_chain.getNextAudioBlock(block);
     publishTargetPosition();
 }
@@ -76,7 +80,8 @@ void AudioSourceChain::PositionableProxy::publishTargetPosition()
         return;
     const auto position = m_pTarget->getNextReadPosition();
     jassert(isValidSampleCount(position));
-    m_position.set(clampedSampleCount(position), false);
+    m_iPublishedPosition = clampedSampleCount(position);
+    m_position.set(m_iPublishedPosition, false);
     m_nextReadPosition.getParameter()->informChangeListeners(false, false);
 }
 

@@ -40,6 +40,7 @@ private:
     kxoControllableHandle::IntParamDefHandle m_nextReadPosition;
     kxoControllableHandle::IntParamDefHandle m_totalLength;
     kxoControllableLib::IntShortcutValue m_position; // raw access to "nextReadPosition"
+    int m_iPublishedPosition = 0;                    // what the proxy last wrote there
     kxoControllableAPI::ParameterPtr m_pRootTotalLength;
 };
 } // namespace kxoControllableAudio

@@ -55,7 +55,8 @@ void MemoryAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& bl
                 out.copyFrom(c, start, *m_pBuffer, c % bufferChannels, pos, n);
         start += n;
         remaining -= n;
-        position = pos + n;
+        pos += n;
+        position = pos;
         if (looping && length > 0)
             continue;
         if (remaining > 0)

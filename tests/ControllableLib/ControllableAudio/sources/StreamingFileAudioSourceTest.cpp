@@ -187,6 +187,17 @@ TEST_F(StreamingFileAudioSourceTest, WritingThePositionParametersSeeks)
     EXPECT_EQ(positionable->getNextReadPosition(), 2000 + kBlock);
     EXPECT_EQ(positionable->getTotalLength(), 48000);
 
+    // Through the front's own parameter (not the one the chain exposes).
+    auto* frontControllable = dynamic_cast<kxoControllableAPI::Controllable*>(positionable);
+    ASSERT_NE(frontControllable, nullptr);
+    auto* frontPosition = frontControllable->getParameter("nextReadPosition");
+    EXPECT_EQ(frontPosition->getValue()->getInt(), 2000 + kBlock);
+    EXPECT_EQ(frontControllable->getParameter("totalLength")->getValue()->getInt(), 48000);
+    frontPosition->getValue()->setInt(3000);
+    expectSamples(pull(front, 2), reference, 3000);
+    EXPECT_EQ(frontPosition->getValue()->getInt(), 3000 + kBlock);
+    EXPECT_EQ(position(), 3000 + kBlock);
+
     // Positions are clamped to the file.
     source->getNextReadPosition()->getValue()->setInt(1 << 30);
     EXPECT_EQ(position(), 48000);
