@@ -275,7 +275,10 @@ void runEngine(CryvBEAT_If* pEngine, int iNumOfChannels, int iSampleRate, Fuzzed
             {
                 float** ppf = cMaker.make(fdp, iFrames);
                 RYV_TRACE("PreAnalysis(%d frames)\n", iFrames);
-                check(pEngine->PreAnalysis(ppf, iFrames) == CryvBEAT_If::kNoError, "PreAnalysis failed");
+                const int iResult = pEngine->PreAnalysis(ppf, iFrames);
+                // Out of order (after the first pass ended) a refusal is a fine answer.
+                check(iResult == CryvBEAT_If::kNoError || (!bCollecting && iResult == CryvBEAT_If::kNotReady),
+                      "PreAnalysis failed");
                 iTotalFrames += iFrames;
             }
             if (!bCollecting)
