@@ -142,7 +142,7 @@ Time 2
 Timesig 2 4
 SeqSize 2
 Begin Drum-Bass
- Tone BassDrum1
+ Tone KickDrum2
  Volume f
  Sequence {1 0 100; 2 0 80} {1 0 100}
 End
