@@ -206,6 +206,9 @@ TEST_F(MainWindowTest, PlayPauseAndCaptionBackToPlayAtTheEnd)
     EXPECT_NE(main->getBeatClicker(), firstClicker);
     EXPECT_EQ(main->getTransportSource().getNextReadPosition(), 0);
 
+    const auto beats = main->getAnalysisChain().getBeatPositions();
+    ASSERT_GT(beats.size(), 2);
+
     // Play to the end: the indicator blinks and the caption returns to "Play"
     // by itself.
     std::vector<float> left;
