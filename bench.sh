@@ -51,14 +51,10 @@ fi
 mkdir -p "$build/.cmake/api/v1/query"
 touch "$build/.cmake/api/v1/query/codemodel-v2"
 cmake -S . -B "$build" >/dev/null
-mapfile -t benches < <("$py" bench/eval/list_benchmarks.py "$build" names)
-targets=()
-[ "$mode" != benchmarks ] && targets+=(ryvbeat)
-[ "$mode" != accuracy ] && targets+=("${benches[@]}")
-cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 mkdir -p "$out"
 
 if [ "$mode" != benchmarks ]; then
+  cmake --build "$build" -j"$jobs" --target ryvbeat
   "$py" bench/eval/make_corpus.py "$out/corpus" --jobs "$jobs"
   "$py" bench/eval/evaluate.py "$out/corpus" "$build/tools/ryvbeat/ryvbeat" "$out/results.json"
   "$py" bench/eval/report.py "$out/results.json" "$out"
@@ -66,6 +62,8 @@ if [ "$mode" != benchmarks ]; then
 fi
 
 if [ "$mode" != accuracy ]; then
+  mapfile -t benches < <("$py" bench/eval/list_benchmarks.py "$build" names)
+  cmake --build "$build" -j"$jobs" --target "${benches[@]}"
   mkdir -p "$out/benchmarks"
   : > "$out/benchmarks.txt"
   while read -r exe; do

@@ -8,7 +8,8 @@ and added to every ground-truth time.
     make_corpus.py OUTDIR [--jobs N] [--only NAME...]
 
 Writes OUTDIR/audio/NAME.wav, OUTDIR/midi/NAME.{mma,mid} and OUTDIR/corpus.json.
-Pieces whose audio and truth already exist with the same description are kept.
+Pieces whose audio and truth (OUTDIR/audio/NAME.json) already exist with the
+same description are kept.
 """
 
 import argparse
@@ -162,11 +163,15 @@ def describe(piece, index):
     return hashlib.sha1(text.encode()).hexdigest()
 
 
-def make_piece(piece, index, outdir, render_offset, cached):
+def make_piece(piece, index, outdir, render_offset):
     key = describe(piece, index)
     wav_path = os.path.join(outdir, "audio", piece.name + ".wav")
-    if cached and cached.get("key") == key and os.path.exists(wav_path):
-        return cached
+    truth_path = os.path.join(outdir, "audio", piece.name + ".json")
+    if os.path.exists(wav_path) and os.path.exists(truth_path):
+        with open(truth_path) as f:
+            cached = json.load(f)
+        if cached.get("key") == key:
+            return cached
     mma_path = os.path.join(outdir, "midi", piece.name + ".mma")
     mid_path = os.path.join(outdir, "midi", piece.name + ".mid")
     text, n_bars = mma_source(piece, index)
@@ -209,7 +214,7 @@ def make_piece(piece, index, outdir, render_offset, cached):
     duration = len(frames) / rate
 
     ibi = np.diff(beats)
-    return {
+    truth = {
         "key": key,
         "name": piece.name,
         "file": os.path.relpath(wav_path, outdir),
@@ -229,6 +234,9 @@ def make_piece(piece, index, outdir, render_offset, cached):
         "beat_positions": positions,
         "downbeats": [round(b, 6) for b, p in zip(beats, positions) if p == 1],
     }
+    with open(truth_path, "w") as f:
+        json.dump(truth, f)
+    return truth
 
 
 def main():
@@ -240,17 +248,13 @@ def main():
     for sub in ("audio", "midi"):
         os.makedirs(os.path.join(args.outdir, sub), exist_ok=True)
     manifest_path = os.path.join(args.outdir, "corpus.json")
-    old = {}
-    if os.path.exists(manifest_path):
-        with open(manifest_path) as f:
-            old = {p["name"]: p for p in json.load(f)["pieces"]}
 
     offset = measure_render_offset(os.path.join(args.outdir, "midi"))
     print(f"corpus: renderer start offset {offset * 1000:.2f} ms (measured on a click)", file=sys.stderr)
     wanted = [(i, p) for i, p in enumerate(PIECES) if not args.only or p.name in args.only]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = {pool.submit(make_piece, p, i, args.outdir, offset, old.get(p.name)): p for i, p in wanted}
+        futures = {pool.submit(make_piece, p, i, args.outdir, offset): p for i, p in wanted}
         for n, fut in enumerate(concurrent.futures.as_completed(futures), 1):
             piece = futures[fut]
             results[piece.name] = fut.result()
