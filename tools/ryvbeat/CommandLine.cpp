@@ -108,11 +108,18 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         }
         std::string name = arg, inlineValue;
         const auto iEquals = arg.find('=');
-        const bool bHasInline = iEquals != std::string::npos;
+        bool bHasInline = iEquals != std::string::npos;
         if (bHasInline)
         {
             name = arg.substr(0, iEquals);
             inlineValue = arg.substr(iEquals + 1);
+        }
+        if (!bHasInline && name.size() > 2 && name.rfind("-j", 0) == 0)
+        {
+            // -jN, as make takes it
+            inlineValue = name.substr(2);
+            name = "-j";
+            bHasInline = true;
         }
         std::string value;
         if (name == "-q" || name == "--quiet")

@@ -1,0 +1,391 @@
+// Runs the built ryvbeat program on generated audio files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "ClickTrack.h"
+#include "ProgramRunner.h"
+
+namespace
+{
+constexpr double kRate = 22050.0;
+constexpr double kBpm = 120.0;
+constexpr double kSongSeconds = 22.0;
+
+/** A folder of generated files for one test, deleted afterwards. */
+class RyvbeatProgram : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile m_temp{"ryvbeatTest"};
+    juce::File m_dir = m_temp.getFile();
+
+    void SetUp() override { ASSERT_TRUE(m_dir.createDirectory().wasOk()); }
+    void TearDown() override { m_dir.deleteRecursively(); }
+
+    ryvtest::ProgramRun run(const std::vector<std::string>& args) { return ryvtest::runRyvbeat(args, m_dir); }
+
+    /** A click-track song written in the format that the name's extension says. */
+    std::string song(const std::string& name, double dSeconds = kSongSeconds, double dBpm = kBpm)
+    {
+        const auto buffer = ryvtest::makeClickTrack(kRate, dBpm, dSeconds, 1);
+        const auto file = m_dir.getChildFile(name);
+        const auto ext = file.getFileExtension().toLowerCase();
+        if (ext == ".flac" || ext == ".ogg")
+        {
+            std::unique_ptr<juce::AudioFormat> format;
+            if (ext == ".flac")
+                format = std::make_unique<juce::FlacAudioFormat>();
+            else
+                format = std::make_unique<juce::OggVorbisAudioFormat>();
+            auto stream = std::make_unique<juce::FileOutputStream>(file);
+            std::unique_ptr<juce::AudioFormatWriter> writer(format->createWriterFor(
+                stream.get(), kRate, 1, ext == ".flac" ? 24 : 16, {}, ext == ".ogg" ? 8 : 0));
+            EXPECT_NE(writer, nullptr);
+            if (writer == nullptr)
+                return name;
+            stream.release();
+            EXPECT_TRUE(writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()));
+        }
+        else
+        {
+            EXPECT_TRUE(ryvtest::writeAudioFile(file, buffer, kRate));
+        }
+        return name;
+    }
+
+    static juce::var parseJson(const std::string& text)
+    {
+        juce::var parsed;
+        const auto result = juce::JSON::parse(juce::String::fromUTF8(text.c_str()), parsed);
+        EXPECT_TRUE(result.wasOk()) << result.getErrorMessage() << "\n" << text.substr(0, 400);
+        return parsed;
+    }
+
+    static std::vector<std::string> lines(const std::string& text)
+    {
+        std::vector<std::string> out;
+        juce::StringArray split;
+        split.addLines(juce::String::fromUTF8(text.c_str()));
+        split.removeEmptyStrings();
+        for (const auto& line : split)
+            out.push_back(line.toStdString());
+        return out;
+    }
+
+    /** The file object without the field that legitimately differs between runs. */
+    static juce::String withoutCacheField(const juce::var& file)
+    {
+        juce::var copy = file.clone();
+        if (auto* object = copy.getDynamicObject())
+            object->removeProperty("cache");
+        return juce::JSON::toString(copy, true);
+    }
+};
+
+/** What every successful analysis of the 120 BPM click track must show. */
+void expectClickTrackResult(const juce::var& file)
+{
+    EXPECT_EQ(file["status"].toString(), "ok");
+    EXPECT_TRUE(file["error"].isVoid());
+    EXPECT_EQ(static_cast<int>(file["sample_rate"]), static_cast<int>(kRate));
+    EXPECT_EQ(static_cast<int>(file["channels"]), 1);
+    EXPECT_NEAR(static_cast<double>(file["duration_s"]), kSongSeconds, 1e-3);
+    EXPECT_EQ(file["engine"].toString(), "v3");
+    EXPECT_EQ(file["engine_version"].toString(), "3.1.8.211");
+    // The engine may settle on the tempo or a metrical multiple of it.
+    const double dTempo = file["tempo_bpm"];
+    const double dRatio = dTempo / kBpm;
+    EXPECT_TRUE(std::abs(dRatio - 1.0) < 0.03 || std::abs(dRatio - 2.0) < 0.06 ||
+                std::abs(dRatio - 0.5) < 0.02)
+        << dTempo;
+    EXPECT_EQ(file["tempo_text"].toString(), juce::String(dTempo, 1) + " BPM");
+
+    const int iSig = file["time_signature_index"];
+    const juce::String sig = file["time_signature"].toString();
+    EXPECT_EQ(sig, iSig % 2 ? juce::String(iSig) + "/8" : juce::String(iSig / 2) + "/4");
+    const int iFirst = file["first_downbeat"];
+
+    const auto* beats = file["beats"].getArray();
+    ASSERT_NE(beats, nullptr);
+    ASSERT_EQ(beats->size(), static_cast<int>(file["beat_count"]));
+    ASSERT_GT(beats->size(), 20);
+    int iPrevious = -1;
+    for (int i = 0; i < beats->size(); ++i)
+    {
+        const auto& beat = beats->getReference(i);
+        EXPECT_EQ(static_cast<int>(beat["index"]), i);
+        const int iPos = beat["position"];
+        EXPECT_GT(iPos, iPrevious);
+        iPrevious = iPos;
+        EXPECT_NEAR(static_cast<double>(beat["time_s"]), iPos / kRate, 1e-6);
+        EXPECT_EQ(static_cast<bool>(beat["downbeat"]), iSig > 0 && (i + 1) % iSig == iFirst) << i;
+    }
+}
+
+TEST_F(RyvbeatProgram, JsonJsonlCsvAndTextAgree)
+{
+    const auto name = song("click.wav");
+    const auto json = run({"analyze", name, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = parseJson(json.out);
+    EXPECT_EQ(doc["format"].toString(), "ryvbeat-analysis");
+    EXPECT_EQ(static_cast<int>(doc["format_version"]), 1);
+    const auto* files = doc["files"].getArray();
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->size(), 1);
+    const auto file = files->getReference(0);
+    EXPECT_EQ(file["file"].toString(), "click.wav");
+    expectClickTrackResult(file);
+
+    const auto jsonl = run({"analyze", name, "--format=jsonl"});
+    ASSERT_EQ(jsonl.exitCode, 0);
+    const auto jsonlLines = lines(jsonl.out);
+    ASSERT_EQ(jsonlLines.size(), 1u);
+    EXPECT_EQ(juce::JSON::toString(parseJson(jsonlLines[0]), true), juce::JSON::toString(file, true));
+
+    const auto csv = run({"analyze", name, "--format", "csv"});
+    ASSERT_EQ(csv.exitCode, 0);
+    const auto csvLines = lines(csv.out);
+    const auto* beats = file["beats"].getArray();
+    ASSERT_EQ(csvLines.size(), static_cast<size_t>(beats->size()) + 1);
+    EXPECT_EQ(csvLines[0].rfind("file,status,message,", 0), 0u);
+    for (size_t i = 1; i < csvLines.size(); ++i)
+    {
+        juce::StringArray cells;
+        cells.addTokens(juce::String(csvLines[i]), ",", "\"");
+        ASSERT_EQ(cells.size(), 21) << csvLines[i];
+        EXPECT_EQ(cells[16].getIntValue(), static_cast<int>(beats->getReference(int(i) - 1)["position"]));
+        EXPECT_EQ(cells[20] == "1", static_cast<bool>(beats->getReference(int(i) - 1)["downbeat"]));
+    }
+
+    const auto text = run({"analyze", name});
+    ASSERT_EQ(text.exitCode, 0);
+    const std::string tempoLine = "  " + file["tempo_text"].toString().toStdString() + "\n";
+    const std::string sigLine = "  Time signature: " + file["time_signature"].toString().toStdString() + "\n";
+    EXPECT_EQ(text.out.rfind("click.wav\n" + tempoLine + sigLine, 0), 0u) << text.out;
+}
+
+TEST_F(RyvbeatProgram, ReadsWavAiffFlacAndOgg)
+{
+    const std::vector<std::string> names = {song("a.wav"), song("a.aiff"), song("a.flac"), song("a.ogg")};
+    const auto result = run({"analyze", names[0], names[1], names[2], names[3], "--format", "jsonl"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto rows = lines(result.out);
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<juce::var> files;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        files.push_back(parseJson(rows[i]));
+        EXPECT_EQ(files.back()["file"].toString().toStdString(), names[i]);
+        EXPECT_EQ(files.back()["status"].toString(), "ok") << names[i];
+        EXPECT_GT(static_cast<int>(files.back()["beat_count"]), 20) << names[i];
+    }
+    // The lossless formats carry the same samples, so the same beats.
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_EQ(juce::JSON::toString(files[i]["beats"]), juce::JSON::toString(files[0]["beats"]))
+            << names[i];
+}
+
+TEST_F(RyvbeatProgram, BatchGoesOnPastUnreadableFilesAndFailsAtTheEnd)
+{
+    const auto first = song("first.wav");
+    m_dir.getChildFile("garbage.wav").replaceWithText("this is not audio");
+    const auto last = song("last.wav", kSongSeconds, 100.0);
+    const auto result =
+        run({"analyze", first, "garbage.wav", "missing.wav", last, "--jobs", "2", "--format", "jsonl"});
+    EXPECT_EQ(result.exitCode, 1);
+    const auto rows = lines(result.out);
+    ASSERT_EQ(rows.size(), 4u) << result.out;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"first.wav", "ok"}, {"garbage.wav", "error"}, {"missing.wav", "error"}, {"last.wav", "ok"}};
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto file = parseJson(rows[i]);
+        EXPECT_EQ(file["file"].toString().toStdString(), expected[i].first);
+        EXPECT_EQ(file["status"].toString().toStdString(), expected[i].second);
+    }
+    EXPECT_EQ(parseJson(rows[1])["error"].toString(), "Unsupported file format!");
+    EXPECT_EQ(parseJson(rows[2])["error"].toString(), "File not found.");
+    EXPECT_NE(result.err.find("2 failed"), std::string::npos) << result.err;
+}
+
+TEST_F(RyvbeatProgram, ShortFileCarriesTheApplicationsWarning)
+{
+    const auto name = song("short.wav", 8.0);
+    const auto result = run({"analyze", name, "--format", "jsonl"});
+    EXPECT_EQ(result.exitCode, 0);
+    const auto file = parseJson(result.out);
+    EXPECT_EQ(file["status"].toString(), "warning");
+    ASSERT_EQ(file["warnings"].size(), 1);
+    EXPECT_EQ(file["warnings"][0].toString(), "Audio file must be longer than 20 seconds!");
+}
+
+TEST_F(RyvbeatProgram, CacheHitGivesTheSameResultForBothEngines)
+{
+    const auto name = song("cached.wav");
+    for (const std::string engine : {"v3", "v0"})
+    {
+        SCOPED_TRACE(engine);
+        const auto fresh = run({"analyze", name, "--engine", engine, "--format", "jsonl"});
+        const auto stored =
+            run({"analyze", name, "--engine", engine, "--format", "jsonl", "--cache", "cache"});
+        const auto hit = run({"analyze", name, "--engine", engine, "--format", "jsonl", "--cache", "cache"});
+        ASSERT_EQ(fresh.exitCode, 0);
+        ASSERT_EQ(stored.exitCode, 0);
+        ASSERT_EQ(hit.exitCode, 0);
+        const auto freshFile = parseJson(fresh.out), storedFile = parseJson(stored.out),
+                   hitFile = parseJson(hit.out);
+        EXPECT_EQ(freshFile["cache"].toString(), "off");
+        EXPECT_EQ(storedFile["cache"].toString(), "stored");
+        EXPECT_EQ(hitFile["cache"].toString(), "hit");
+        EXPECT_GT(static_cast<int>(hitFile["beat_count"]), 0);
+        EXPECT_EQ(withoutCacheField(storedFile), withoutCacheField(freshFile));
+        EXPECT_EQ(withoutCacheField(hitFile), withoutCacheField(freshFile));
+        EXPECT_NE(hit.err.find("1 of 1 from the cache"), std::string::npos) << hit.err;
+        EXPECT_NE(hit.err.find("faster"), std::string::npos) << hit.err;
+    }
+}
+
+TEST_F(RyvbeatProgram, DamagedOrForeignCacheEntriesAreIgnoredAndReplaced)
+{
+    const auto name = song("cached.wav");
+    const auto fresh = run({"analyze", name, "--format", "jsonl"});
+    ASSERT_EQ(run({"analyze", name, "--format", "jsonl", "--cache", "cache"}).exitCode, 0);
+    const auto entries =
+        m_dir.getChildFile("cache").findChildFiles(juce::File::findFiles, false, "*.ryvcache");
+    ASSERT_EQ(entries.size(), 1);
+    juce::MemoryBlock good;
+    ASSERT_TRUE(entries[0].loadFileAsData(good));
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void(juce::MemoryBlock&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"flipped onset byte", [](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[200] ^= 0x10; }},
+        {"truncated", [](juce::MemoryBlock& b) { b.setSize(b.getSize() / 2); }},
+        {"header only", [](juce::MemoryBlock& b) { b.setSize(12); }},
+        {"foreign", [](juce::MemoryBlock& b) { b.replaceAll("GIF89a-not-ours", 15); }},
+        {"newer format", [](juce::MemoryBlock& b) { static_cast<char*>(b.getData())[8] = 99; }}};
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE(damage.what);
+        juce::MemoryBlock bad(good);
+        damage.apply(bad);
+        ASSERT_TRUE(entries[0].replaceWithData(bad.getData(), bad.getSize()));
+        const auto rerun = run({"analyze", name, "--format", "jsonl", "--cache", "cache"});
+        EXPECT_EQ(rerun.exitCode, 0);
+        EXPECT_NE(rerun.err.find("ignored cache entry"), std::string::npos) << rerun.err;
+        const auto file = parseJson(rerun.out);
+        EXPECT_EQ(file["cache"].toString(), "stored");
+        EXPECT_EQ(withoutCacheField(file), withoutCacheField(parseJson(fresh.out)));
+        // The recomputed entry replaced the damaged one (only its timing differs).
+        juce::MemoryBlock rewritten;
+        ASSERT_TRUE(entries[0].loadFileAsData(rewritten));
+        EXPECT_EQ(rewritten.getSize(), good.getSize());
+        EXPECT_EQ(std::memcmp(rewritten.getData(), good.getData(), 96), 0);
+    }
+}
+
+TEST_F(RyvbeatProgram, StandardOutputHoldsOnlyJsonWhileDiagnosticsGoToStandardError)
+{
+    const auto name = song("long.wav", 40.0); // more than one 30 s meter segment
+    const auto result = run({"analyze", name, "--format", "json"});
+    ASSERT_EQ(result.exitCode, 0);
+    const auto doc = parseJson(result.out);
+    EXPECT_EQ(doc["files"].size(), 1);
+    // The engine's meter-estimate lines ("... bpm) ...") went to standard error.
+    EXPECT_NE(result.err.find(" bpm) ("), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find(" bpm) ("), std::string::npos);
+
+    const auto quiet = run({"analyze", name, "--format", "json", "--quiet"});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, result.out);
+
+    const auto toFile = run({"analyze", name, "--format", "json", "--output", "out.json"});
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(m_dir.getChildFile("out.json").loadFileAsString().toStdString(), result.out);
+}
+
+TEST_F(RyvbeatProgram, RenderPutsAClickOnEveryBeatMark)
+{
+    const auto name = song("music.wav");
+    const auto analysis = run({"analyze", name, "--format", "jsonl"});
+    ASSERT_EQ(analysis.exitCode, 0);
+    const auto analysed = parseJson(analysis.out);
+    const auto* beats = analysed["beats"].getArray();
+    ASSERT_NE(beats, nullptr);
+    ASSERT_GT(beats->size(), 20);
+
+    const auto render = run({"render", name, "out.wav"});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> in(formats.createReaderFor(m_dir.getChildFile(name)));
+    std::unique_ptr<juce::AudioFormatReader> out(formats.createReaderFor(m_dir.getChildFile("out.wav")));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->lengthInSamples, in->lengthInSamples);
+    ASSERT_EQ(out->sampleRate, in->sampleRate);
+    const int iLength = static_cast<int>(in->lengthInSamples);
+    juce::AudioBuffer<float> music(1, iLength), rendered(1, iLength);
+    in->read(&music, 0, iLength, 0, true, false);
+    out->read(&rendered, 0, iLength, 0, true, false);
+
+    // What the render added to the music at half gain: the clicks alone.
+    std::vector<float> click(static_cast<size_t>(iLength));
+    for (int i = 0; i < iLength; ++i)
+        click[size_t(i)] = rendered.getSample(0, i) - 0.5f * music.getSample(0, i);
+    // 24-bit output: the residual away from clicks is rounding only.
+    constexpr float kQuantisation = 1e-5f;
+    constexpr int kClickLength = 40;
+    std::vector<bool> inClick(static_cast<size_t>(iLength), false);
+    for (const auto& beat : *beats)
+    {
+        const int iPos = beat["position"];
+        if (iPos <= 0)
+            continue; // a mark at the very first sample never clicks
+        float fPeak = 0.f;
+        for (int i = iPos; i < juce::jmin(iLength, iPos + kClickLength); ++i)
+        {
+            fPeak = juce::jmax(fPeak, std::abs(click[size_t(i)]));
+            inClick[size_t(i)] = true;
+        }
+        EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
+    }
+    // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
+    // default "gainRamp"), as it does when the application starts playing.
+    constexpr int kGainRampSamples = 50;
+    for (int i = kGainRampSamples; i < iLength; ++i)
+    {
+        if (!inClick[size_t(i)])
+        {
+            ASSERT_LT(std::abs(click[size_t(i)]), kQuantisation) << "sample " << i;
+        }
+    }
+}
+
+TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
+{
+    const std::vector<std::vector<std::string>> mistakes = {{},
+                                                            {"analyse"},
+                                                            {"analyze", "x.wav", "--format", "xml"},
+                                                            {"analyze", "x.wav", "--jobs", "0"},
+                                                            {"analyze", "x.wav", "--engine", "v2"},
+                                                            {"render", "only-one.wav"},
+                                                            {"frobnicate"}};
+    for (const auto& args : mistakes)
+    {
+        const auto result = run(args);
+        EXPECT_EQ(result.exitCode, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_EQ(run({"--help"}).exitCode, 0);
+}
+} // namespace
