@@ -126,6 +126,20 @@ def per_file_table(rows):
     return lines
 
 
+def diagnose(score):
+    """A short reading of one file's scores: what kind of error it shows."""
+    ratio = score["tempo"]["ratio"]
+    if ratio <= 0:
+        return "no tempo"
+    for factor, name in ((1.0, None), (2.0, "double-tempo octave error"), (0.5, "half-tempo octave error"),
+                         (3.0, "triple-tempo error"), (1 / 3.0, "third-tempo error")):
+        if abs(ratio / factor - 1.0) <= 0.04:
+            if name:
+                return name
+            return "right tempo, wrong phase or lost tracking" if score["beats"]["amlt"] < 0.8 else "right tempo"
+    return f"tempo at a ratio of {ratio:.3f}, which is not an octave (tempo or beat-count fault)"
+
+
 def worse_than_peer(rows):
     lines = []
     for key, label in SYSTEMS[:2]:
@@ -141,7 +155,7 @@ def worse_than_peer(rows):
                                f"(true {r['piece']['tempo_bpm']:.1f})")
             if reasons:
                 lines.append(f"- {label}, {r['piece']['name']} ({r['piece']['meter']}, {r['piece']['style']}): "
-                             + "; ".join(reasons) + f"; tempo ratio {ours['tempo']['ratio']:.3f}")
+                             + "; ".join(reasons) + f"; suggests: {diagnose(ours)}")
     return lines or ["- none"]
 
 
