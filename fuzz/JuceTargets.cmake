@@ -1,0 +1,26 @@
+# Targets through JUCE and the frameworks (JUCE itself is instrumented too, so its readers are
+# explored). Their names go to juce_fuzzers.txt for fuzz.sh.
+foreach(dir thirdparty/juce ControllableLib SharedGUIComps sonicCL ryvBEATDemo)
+  if(EXISTS "${RYV_ROOT}/${dir}/CMakeLists.txt")
+    add_subdirectory("${RYV_ROOT}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
+  endif()
+endforeach()
+
+set(_juce_fuzzers "")
+if(TARGET ryvBEATDemoCore)
+  ryv_add_fuzzer(fuzz_files SOURCES files/FileFuzzer.cpp LIBS ryvBEATDemoCore)
+  list(APPEND _juce_fuzzers fuzz_files)
+endif()
+if(TARGET ControllableToolbox)
+  ryv_add_fuzzer(fuzz_state SOURCES state/StateFuzzer.cpp LIBS ControllableToolbox)
+  list(APPEND _juce_fuzzers fuzz_state)
+endif()
+set(_cache_dir "${RYV_ROOT}/tools/ryvbeat")
+if(EXISTS "${_cache_dir}/AnalysisCache.cpp" AND TARGET ryvBEATDemoCore)
+  ryv_add_fuzzer(fuzz_cache SOURCES cache/CacheFuzzer.cpp "${_cache_dir}/AnalysisCache.cpp"
+                 "${_cache_dir}/ContentHash.cpp" LIBS ryvBEATDemoCore ryvBEAT)
+  target_include_directories(fuzz_cache PRIVATE "${_cache_dir}")
+  list(APPEND _juce_fuzzers fuzz_cache)
+endif()
+string(REPLACE ";" "\n" _juce_fuzzers "${_juce_fuzzers}")
+file(WRITE "${CMAKE_BINARY_DIR}/juce_fuzzers.txt" "${_juce_fuzzers}\n")

@@ -1,0 +1,89 @@
+// Bytes as an analysis-cache entry: the reader must refuse anything that is not a sound entry for
+// the key, and whatever it accepts goes into a fresh engine the way the analyser installs it.
+// The checksum over the entry is recomputed by the fuzzer on request, so that entries with
+// consistent checksums but odd contents (positions, counts, tempi) reach the engine as well.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "AnalysisCache.h"
+
+namespace
+{
+// FNV-1a over the bytes before the final 8-byte checksum, as the entry format specifies.
+void resealChecksum(std::vector<uint8_t>& vBytes)
+{
+    if (vBytes.size() < 8)
+        return;
+    uint64_t uHash = 1469598103934665603ULL;
+    for (size_t i = 0; i < vBytes.size() - 8; ++i)
+    {
+        uHash ^= vBytes[i];
+        uHash *= 1099511628211ULL;
+    }
+    std::memcpy(vBytes.data() + vBytes.size() - 8, &uHash, 8); // little-endian host
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
+{
+    if (iSize < 1)
+        return 0;
+    ryvbeat::CacheKey sKey;
+    sKey.content = {0x1234567890abcdefULL, 1000};
+    sKey.sampleRate = 44100.0;
+    sKey.channels = 2;
+    sKey.lengthInSamples = 44100 * 30;
+    sKey.blockSize = 512;
+    sKey.segmentLengthInS = 30.f;
+
+    std::vector<uint8_t> vBytes;
+    const bool bReseal = (pData[0] & 1) != 0;
+    if ((pData[0] & 2) != 0)
+    {
+        // Start from a sound entry for this key and overlay the input on it, so that mutations
+        // reach the fields behind the header checks.
+        ryvbeat::PreAnalysisRecord sRecord;
+        sRecord.onsets.resize(16);
+        for (size_t i = 0; i < sRecord.onsets.size(); ++i)
+            sRecord.onsets[i] = {static_cast<int32_t>(i * 11025), 1.f, 0.f, 0.f};
+        vBytes = ryvbeat::AnalysisCache::serialise(sKey, sRecord);
+        for (size_t i = 1; i < iSize && i - 1 < vBytes.size(); ++i)
+            vBytes[i - 1] ^= pData[i];
+        if (iSize - 1 > vBytes.size())
+            vBytes.insert(vBytes.end(), pData + 1 + vBytes.size(), pData + iSize);
+    }
+    else
+        vBytes.assign(pData + 1, pData + iSize);
+    if (bReseal)
+        resealChecksum(vBytes);
+
+    ryvbeat::PreAnalysisRecord sRecord;
+    std::string sWhy;
+    if (!ryvbeat::AnalysisCache::parse(vBytes, sKey, sRecord, sWhy))
+        return 0;
+    if (sRecord.finishResult != CryvBEAT_If::kNoError)
+        return 0;
+
+    CryvBEAT_If* pEngine = nullptr;
+    if (CryvBEAT_If::CreateInstance(pEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.f) != 0 || !pEngine)
+        return 0;
+    if (pEngine->SetPreAnalysisResult(sRecord.onsets.data(), static_cast<int>(sRecord.onsets.size()),
+                                      sRecord.grids.data(), 7, sRecord.state, sRecord.downbeatPos,
+                                      sRecord.meterPeriod) == CryvBEAT_If::kNoError)
+    {
+        pEngine->SetInitialBPMEstimate(sRecord.initialTempo);
+        if (pEngine->Process(0.f, 0, false, false) == CryvBEAT_If::kNoError)
+        {
+            stBeatInfo sBeat;
+            const int iNumOfBeats = pEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable);
+            for (int i = 0; i < iNumOfBeats; ++i)
+                pEngine->GetBeatMark(&sBeat, i, CryvBEAT_If::kTempoVariable);
+            const int iTimeSig = pEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable);
+            pEngine->GetFirstDownBeatEstimate(iTimeSig, CryvBEAT_If::kTempoVariable);
+            pEngine->GetOverallTempo(CryvBEAT_If::kTempoStraight);
+        }
+    }
+    CryvBEAT_If::DestroyInstance(pEngine);
+    return 0;
+}
