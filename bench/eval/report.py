@@ -132,7 +132,9 @@ def diagnose(score):
     if ratio <= 0:
         return "no tempo"
     for factor, name in ((1.0, None), (2.0, "double-tempo octave error"), (0.5, "half-tempo octave error"),
-                         (3.0, "triple-tempo error"), (1 / 3.0, "third-tempo error")):
+                         (3.0, "triple-tempo error"), (1 / 3.0, "third-tempo error"),
+                         (1.5, "3:2 error (the even pulse across a compound or triple grouping)"),
+                         (2 / 3.0, "2:3 error (the even pulse across a compound or triple grouping)")):
         if abs(ratio / factor - 1.0) <= 0.04:
             if name:
                 return name
@@ -155,7 +157,8 @@ def worse_than_peer(rows):
                                f"(true {r['piece']['tempo_bpm']:.1f})")
             if reasons:
                 lines.append(f"- {label}, {r['piece']['name']} ({r['piece']['meter']}, {r['piece']['style']}): "
-                             + "; ".join(reasons) + f"; suggests: {diagnose(ours)}")
+                             + "; ".join(reasons) + f"; suggests: {diagnose(ours)}"
+                             + (" (the piece changes tempo; truth = median)" if r["piece"]["tempo_changes"] else ""))
     return lines or ["- none"]
 
 
