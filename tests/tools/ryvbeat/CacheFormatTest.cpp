@@ -4,6 +4,8 @@
 #include <cstring>
 #include <functional>
 
+#include <algorithm>
+
 #include "AnalysisCache.h"
 
 namespace
@@ -113,5 +115,35 @@ TEST(CacheFormat, StoreAndLoadThroughAFolder)
     // Nothing but the entry is left behind.
     EXPECT_EQ(temp.getFile().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
     temp.getFile().deleteRecursively();
+}
+} // namespace
+
+namespace
+{
+uint64_t hashInChunks(const std::vector<uint8_t>& bytes, size_t iChunk)
+{
+    ryvbeat::ContentHasher hasher;
+    for (size_t i = 0; i < bytes.size(); i += iChunk)
+        hasher.add(bytes.data() + i, std::min(iChunk, bytes.size() - i));
+    return hasher.value();
+}
+
+TEST(ContentHash, DependsOnEveryByteButNotOnHowTheBytesArrive)
+{
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    const uint64_t iWhole = hashInChunks(bytes, bytes.size());
+    for (size_t iChunk : {1, 3, 31, 32, 33, 64, 999})
+        EXPECT_EQ(hashInChunks(bytes, iChunk), iWhole) << iChunk;
+    for (size_t i = 0; i < bytes.size(); i += 37)
+    {
+        auto changed = bytes;
+        changed[i] ^= 1;
+        EXPECT_NE(hashInChunks(changed, 64), iWhole) << i;
+    }
+    auto longer = bytes;
+    longer.push_back(0); // a trailing zero is content too
+    EXPECT_NE(hashInChunks(longer, 64), iWhole);
 }
 } // namespace
