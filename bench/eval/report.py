@@ -16,6 +16,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 import numpy as np  # noqa: E402
 
 SYSTEMS = [("v3", "ryvBEAT v3"), ("v0", "ryvBEAT v0"), ("aubio", "aubio (peer)")]
@@ -189,6 +190,12 @@ def plots(rows, outdir):
     ax.set_yscale("log")
     ax.set_xlim(50, 200)
     ax.set_ylim(20, 600)
+    ax.set_xticks([60, 80, 100, 120, 150, 180])
+    ax.set_yticks([30, 60, 100, 150, 200, 300, 500])
+    for axis in (ax.xaxis, ax.yaxis):
+        axis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+        axis.set_minor_formatter(matplotlib.ticker.NullFormatter())
+    ax.set_title("lines: ×1, ×2 and ×½ (dashed), ×3 and ×⅓ (dotted)", fontsize=9)
     ax.set_xlabel("true tempo (BPM)")
     ax.set_ylabel("estimated tempo (BPM)")
     ax.legend()
