@@ -231,6 +231,18 @@ def main():
     for key, label in SYSTEMS[:2]:
         s = summary(rows, key)
         md.append(f"| {label} | {pct(s['raw_f'])} | {pct(s['raw_amlt'])} | {pct(s['raw_half_f'])} | {pct(s['db_app'])} |")
+    md += ["", "## Timing of the beats", "",
+           "Median signed offset of the estimated beats from the true beats, over the files where the "
+           "system has the right tempo (Acc1) and beat F above 0.9; a large constant value would mean a "
+           "shifted beat list.", "", "| system | files | median offset ms | 10th / 90th percentile ms |",
+           "|---|---|---|---|"]
+    for key, label in SYSTEMS:
+        offs = [r[key]["score"]["offset_s"] for r in rows
+                if r[key]["score"]["tempo"]["acc1"] and r[key]["score"]["beats"]["f"] > 0.9
+                and r[key]["score"]["offset_s"] is not None]
+        if offs:
+            p10, p90 = np.percentile(offs, [10, 90]) * 1000
+            md.append(f"| {label} | {len(offs)} | {1000 * np.median(offs):+.1f} | {p10:+.1f} / {p90:+.1f} |")
     md += ["", "## By meter", ""] + per_meter_table(rows)
     md += ["", "## Where we are worse than the peer", ""] + worse_than_peer(rows)
     md += ["", "## Per file", "", "Offset: median signed distance from each true beat (after 5 s) to the "
