@@ -16,6 +16,11 @@ bool renderClicks(const AnalysisResult& analysis, const juce::File& input, const
         why = "the output file name must end in .wav";
         return false;
     }
+    if (output == input)
+    {
+        why = "the output file must not be the input file";
+        return false;
+    }
     if (!output.getParentDirectory().isDirectory())
     {
         why = "no such folder: " + output.getParentDirectory().getFullPathName().toStdString();

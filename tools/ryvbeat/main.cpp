@@ -81,6 +81,15 @@ int runAnalyze(const CommandLine& line, std::FILE* pStdout)
     std::FILE* pOut = pStdout;
     if (!line.outputPath.empty())
     {
+        // Writing the results over an input would destroy it before it is read.
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        const auto output = cwd.getChildFile(juce::String::fromUTF8(line.outputPath.c_str()));
+        for (const auto& path : line.files)
+            if (cwd.getChildFile(juce::String::fromUTF8(path.c_str())) == output)
+            {
+                note("--output must not name one of the input files: " + line.outputPath);
+                return kExitUsage;
+            }
         pOut = std::fopen(line.outputPath.c_str(), "w");
         if (pOut == nullptr)
         {

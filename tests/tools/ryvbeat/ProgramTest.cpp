@@ -387,5 +387,12 @@ TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
         EXPECT_NE(result.err.find("usage:"), std::string::npos);
     }
     EXPECT_EQ(run({"--help"}).exitCode, 0);
+
+    // Results or a render never overwrite an input.
+    const auto name = song("keep.wav", 2.0);
+    const auto before = m_dir.getChildFile(name).getSize();
+    EXPECT_EQ(run({"analyze", name, "--output", name}).exitCode, 2);
+    EXPECT_EQ(run({"render", name, name}).exitCode, 1);
+    EXPECT_EQ(m_dir.getChildFile(name).getSize(), before);
 }
 } // namespace
