@@ -23,6 +23,8 @@ AudioSourceChain::~AudioSourceChain()
 {
     for (auto* stage : m_stages)
         stage->removedFromChain(this);
+    if (m_pRoot != nullptr)
+        m_pRoot->removedAsRoot(this);
     m_pRoot = nullptr;
     m_stages.clear();
     m_targets.clear();
@@ -141,6 +143,8 @@ void AudioSourceChain::setRootSource(AudioSourceProvider* provider)
     jassert(provider != nullptr);
     if (provider == nullptr)
         return;
+    if (m_pRoot != nullptr && m_pRoot.get() != provider)
+        m_pRoot->removedAsRoot(this);
     m_pRoot = provider;
     provider->addedToChain(this, nullptr);
     if (provider->isControllable())

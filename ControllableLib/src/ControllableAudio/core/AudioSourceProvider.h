@@ -23,6 +23,9 @@ public:
     virtual juce::PositionableAudioSource* getPositionableAudioSource() { return nullptr; }
     /** Called when the stage is put into @p chain behind @p input (null for the root). */
     virtual void addedToChain(AudioSourceChain* /*chain*/, AudioSourceProvider* /*input*/) {}
+    /** Called when @p chain stops using this provider as its root (the chain is
+        replacing its root or going away): forget any pointer to it. */
+    virtual void removedAsRoot(AudioSourceChain* /*chain*/) {}
 };
 
 using AudioSourceProviderPtr = juce::ReferenceCountedObjectPtr<AudioSourceProvider>;

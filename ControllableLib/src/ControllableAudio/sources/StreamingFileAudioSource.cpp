@@ -59,6 +59,13 @@ void StreamingFileAudioSource::addedToChain(AudioSourceChain* chain, AudioSource
     m_pChain = chain;
 }
 
+void StreamingFileAudioSource::removedAsRoot(AudioSourceChain* chain)
+{
+    // A source may outlive its chain; opening a file must not reach a dead chain.
+    if (m_pChain == chain)
+        m_pChain = nullptr;
+}
+
 kxoControllableAPI::ParameterPtr StreamingFileAudioSource::getFileName() const
 {
     return m_fileName.getParameter();

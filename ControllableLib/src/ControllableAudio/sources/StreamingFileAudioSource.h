@@ -31,6 +31,7 @@ public:
     bool isControllable() override { return true; }
     kxoControllableAPI::Controllable* getControllable() override { return this; }
     void addedToChain(AudioSourceChain* chain, AudioSourceProvider* input) override;
+    void removedAsRoot(AudioSourceChain* chain) override;
 
     double getSampleRate() const override { return m_dSampleRate; }
     int getNumChannels() const noexcept { return m_iNumChannels; }

@@ -266,3 +266,36 @@ TEST_F(StreamingFileAudioSourceTest, RefusesFilesOf2To31Minus1SamplesOrMore)
     EXPECT_EQ(source->getTotalLength()->getValue()->getInt(), 2147483646);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StreamingFileAudioSourceTest, OpeningTellsTheStagesAndASourceMayOutliveItsChain)
+{
+    struct Probe : ChainableAudioSourceProvider
+    {
+        juce::AudioSource* getAudioSource() override { return nullptr; }
+        bool isControllable() override { return false; }
+        void onInputChanged(AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider*) override
+        {
+            ++changes;
+        }
+        int changes = 0;
+    };
+    const auto a = audiotest::writeTestFile(scratchFile("a.wav"), FileKind::wav, 1, 44100.0, 100);
+    const auto b = audiotest::writeTestFile(scratchFile("b.aiff"), FileKind::aiff, 2, 48000.0, 200);
+    juce::ReferenceCountedObjectPtr<Probe> probe(new Probe());
+    chain = new AudioSourceChain(audiotest::forwardToFirst(), nullptr);
+    chain->setRootSource(source.get());
+    chain->addSource(probe.get());
+    ASSERT_EQ(probe->changes, 1);
+    open(a.getFullPathName());
+    EXPECT_EQ(probe->changes, 2);
+
+    chain = nullptr; // tells the probe it left the chain
+    ASSERT_EQ(probe->changes, 3);
+    open(b.getFullPathName()); // no chain to tell any more
+    EXPECT_EQ(source->getNumChannels(), 2);
+    EXPECT_EQ(source->getTotalLength()->getValue()->getInt(), 200);
+    EXPECT_EQ(probe->changes, 3);
+}
+} // namespace
