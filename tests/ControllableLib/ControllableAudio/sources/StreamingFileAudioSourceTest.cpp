@@ -299,3 +299,43 @@ TEST_F(StreamingFileAudioSourceTest, OpeningTellsTheStagesAndASourceMayOutliveIt
     EXPECT_EQ(probe->changes, 3);
 }
 } // namespace
+
+namespace
+{
+/** Writes the test signal through @p format (FLAC, Ogg Vorbis). */
+juce::File writeCompressed(const juce::File& file, juce::AudioFormat& format, int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer(numChannels, numSamples);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample(c, i, audiotest::testSignal(i, c));
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format.createWriterFor(stream.get(), 44100.0, (unsigned int)numChannels, 16, {}, 0));
+    if (writer != nullptr)
+    {
+        stream.release();
+        writer->writeFromAudioSampleBuffer(buffer, 0, numSamples);
+    }
+    return file;
+}
+
+TEST_F(StreamingFileAudioSourceTest, OpensFlacAndOggVorbisToo)
+{
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto flacFile = writeCompressed(scratchFile("take.flac"), flac, 2, 44100);
+    const auto oggFile = writeCompressed(scratchFile("take.ogg"), ogg, 1, 44100);
+
+    open(flacFile.getFullPathName());
+    EXPECT_EQ(source->getNumChannels(), 2);
+    EXPECT_EQ(source->getTotalLength()->getValue()->getInt(), 44100);
+    expectSamples(pull(makeChain(44100.0), 2), audiotest::readWholeFile(flacFile), 0);
+
+    chain = nullptr;
+    open(oggFile.getFullPathName());
+    EXPECT_EQ(source->getNumChannels(), 1);
+    EXPECT_EQ(source->getSampleRate(), 44100.0);
+    EXPECT_NEAR(source->getTotalLength()->getValue()->getInt(), 44100, 2048); // whole Vorbis frames
+}
+} // namespace
