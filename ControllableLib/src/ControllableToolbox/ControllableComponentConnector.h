@@ -58,6 +58,7 @@ public:
         editors). */
     void addPluginWorkarounds(juce::Component* component, bool enable);
     void removeKeyboardFocusWorkarounds();
+    int getNumKeyboardFocusWorkarounds() const { return m_workaroundListeners.size(); }
 
 private:
     void remember(juce::Component* component, AbstractComponentListener* componentListener,

@@ -22,8 +22,7 @@ namespace
 struct ParameterPlan
 {
     ParameterPtr parameter;
-    StateValue value;
-    bool hasValue = false; // false: the file leaves the current value alone
+    StateValue value; // undefined when the element has no value attribute
     bool hasList = false;
     std::vector<StateValue> entries;
 };
@@ -195,8 +194,6 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
             ParameterPlan plan;
             plan.parameter = parameter;
             auto& type = *parameter->getType();
-            // A missing value attribute stands for an undefined value.
-            plan.hasValue = true;
             if (p->hasAttribute(XML_ATTR_VALUE) &&
                 !parseStateValue(type, p->getStringAttribute(XML_ATTR_VALUE), plan.value))
                 return fail(kErrorBadValue, "bad value for \"" + name + "\"");
@@ -226,7 +223,7 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
             suspender.suspend(plan.parameter);
         for (auto& plan : plans)
         {
-            if (plan.hasValue && applyStateValue(*plan.parameter->getValue(), plan.value) != 0)
+            if (applyStateValue(*plan.parameter->getValue(), plan.value) != 0)
                 failure = kErrorRejectedValue;
             if (plan.hasList && failure == kOk)
             {

@@ -3,6 +3,7 @@
 // the message loop).
 #include "ToolboxTestSupport.h"
 
+#include <cmath>
 #include <thread>
 
 namespace toolboxtest
@@ -11,10 +12,13 @@ namespace
 {
 using Connector = ToolboxTest;
 
+// Sliders snap their values to start + k * interval in floating point.
+constexpr double kSnapTolerance = 1e-9;
+
 TEST_F(Connector, BindsChildrenByNameAndByPrefix)
 {
     auto* gain = addFloat("gain", 0.5, 0.0, 2.0);
-    auto* rate = addFloat("source.rate", 1.0, 0.5, 4.0);
+    auto* rate = addFloat("source.rate", 1.0, 0.5, 4.5);
     auto* steps = add(ParameterType::INT.get(), "steps");
     steps->getMinValue()->setInt(1);
     steps->getMaxValue()->setInt(16);
@@ -45,18 +49,18 @@ TEST_F(Connector, BindsChildrenByNameAndByPrefix)
     EXPECT_DOUBLE_EQ(0.0, gainSlider.getMinimum());
     EXPECT_DOUBLE_EQ(2.0, gainSlider.getMaximum());
     EXPECT_DOUBLE_EQ(0.002, gainSlider.getInterval());
-    EXPECT_DOUBLE_EQ(0.5, gainSlider.getValue());
-    EXPECT_DOUBLE_EQ(1.0, rateSlider.getValue());
-    EXPECT_DOUBLE_EQ(4.0, rateSlider.getMaximum());
+    EXPECT_NEAR(0.5, gainSlider.getValue(), kSnapTolerance);
+    EXPECT_NEAR(1.0, rateSlider.getValue(), kSnapTolerance);
+    EXPECT_DOUBLE_EQ(4.5, rateSlider.getMaximum());
     EXPECT_DOUBLE_EQ(1.0, stepsSlider.getInterval());
     EXPECT_DOUBLE_EQ(4.0, stepsSlider.getValue());
     EXPECT_DOUBLE_EQ(10.0, hiddenSlider.getMaximum()); // JUCE's default range: never bound
 
     // Component to parameter, and back on the message thread at once.
     rateSlider.setValue(2.5, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ(2.5, rate->getValue()->getFloat());
+    EXPECT_NEAR(2.5, rate->getValue()->getFloat(), kSnapTolerance);
     gain->getValue()->setFloat(1.25);
-    EXPECT_DOUBLE_EQ(1.25, gainSlider.getValue());
+    EXPECT_NEAR(1.25, gainSlider.getValue(), kSnapTolerance);
 
     connector->disconnectAll();
     EXPECT_EQ(0, listenerCount(gain));
@@ -86,16 +90,16 @@ TEST_F(Connector, ValueListEntryBinding)
     EXPECT_EQ(1, connector.getNumConnections());
     EXPECT_EQ(failuresBefore + 1, getPreconditionFailureCount()); // the negative index
 
-    EXPECT_DOUBLE_EQ(0.3, entry.getValue());
+    EXPECT_NEAR(0.3, entry.getValue(), kSnapTolerance);
     entry.setValue(0.9, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ(0.9, level->getValueList()->getValue(2)->getFloat());
+    EXPECT_NEAR(0.9, level->getValueList()->getValue(2)->getFloat(), kSnapTolerance);
     EXPECT_DOUBLE_EQ(0.2, level->getValueList()->getValue(1)->getFloat());
     EXPECT_DOUBLE_EQ(0.5, level->getValue()->getFloat());
 
     level->getValueList()->getValue(2)->setFloat(0.4);
-    EXPECT_DOUBLE_EQ(0.4, entry.getValue());
+    EXPECT_NEAR(0.4, entry.getValue(), kSnapTolerance);
     level->getValue()->setFloat(0.8); // the entry's slider stays on its entry
-    EXPECT_DOUBLE_EQ(0.4, entry.getValue());
+    EXPECT_NEAR(0.4, entry.getValue(), kSnapTolerance);
 }
 
 TEST_F(Connector, ComboBoxShowsChoicesAndAValueNotAmongThem)
@@ -125,7 +129,7 @@ TEST_F(Connector, ComboBoxShowsChoicesAndAValueNotAmongThem)
 void type(juce::TextEditor& editor, const juce::String& text)
 {
     for (auto c : text)
-        editor.keyPressed(juce::KeyPress(0, 0, c));
+        editor.keyPressed(juce::KeyPress((int)c, juce::ModifierKeys(), c));
     ryvtest::pumpFor(20);
 }
 
@@ -149,8 +153,8 @@ TEST_F(Connector, TextEditorCompletesChoicesAndAppliesOnReturn)
     EXPECT_EQ(juce::Range<int>(2, 6), editor.getHighlightedRegion()); // the four added letters
     EXPECT_EQ(juce::String("Loop"), mode->getValue()->getString());   // nothing applied while typing
 
-    press(editor, juce::KeyPress::backspaceKey); // deleting the completion does not complete again
-    EXPECT_EQ(juce::String("ma"), editor.getText());
+    press(editor, juce::KeyPress::backspaceKey);     // deleting the completion does not complete again
+    EXPECT_EQ(juce::String("Ma"), editor.getText()); // the completion brought the choice's case
     type(editor, "n");
     EXPECT_EQ(juce::String("Manual"), editor.getText());
 
@@ -189,8 +193,8 @@ TEST_F(Connector, SliderFollowsAChangeMadeOnAnotherThreadAfterTheDrain)
 
     std::thread worker([gain] { gain->getValue()->setFloat(1.5); });
     worker.join();
-    EXPECT_DOUBLE_EQ(0.5, slider.getValue()); // not before the type's timer drains the queue
-    EXPECT_TRUE(ryvtest::pumpUntil([&] { return slider.getValue() == 1.5; }, 1000));
+    EXPECT_NEAR(0.5, slider.getValue(), kSnapTolerance); // not before the type's timer drains the queue
+    EXPECT_TRUE(ryvtest::pumpUntil([&] { return std::abs(slider.getValue() - 1.5) < kSnapTolerance; }, 1000));
 }
 
 TEST_F(Connector, ButtonsChoiceSlidersAndLabels)
@@ -283,6 +287,57 @@ TEST_F(Connector, CustomConnectTakesOverAndComponentsMayGoFirst)
     gain->getValue()->setFloat(1.0);
     connector.disconnect(0);
     EXPECT_EQ(0, listenerCount(gain));
+}
+} // namespace
+} // namespace toolboxtest
+
+namespace toolboxtest
+{
+namespace
+{
+using FocusWorkaround = ToolboxTest;
+
+TEST_F(FocusWorkaround, LiftsTheEditorOntoTheDesktopAndPutsItBack)
+{
+    juce::Component window, group;
+    juce::TextEditor first, second, disabled;
+    window.setBounds(100, 100, 300, 200);
+    group.setBounds(10, 10, 200, 100);
+    first.setBounds(5, 5, 100, 24);
+    window.addAndMakeVisible(group);
+    group.addAndMakeVisible(first);
+    window.addAndMakeVisible(second);
+    window.addAndMakeVisible(disabled);
+    disabled.setEnabled(false);
+    window.addToDesktop(0);
+    window.setVisible(true);
+
+    ControllableComponentConnector connector;
+    connector.addPluginWorkarounds(&window, false);
+    EXPECT_EQ(0, connector.getNumKeyboardFocusWorkarounds());
+    connector.addPluginWorkarounds(&window, true);
+    EXPECT_EQ(3, connector.getNumKeyboardFocusWorkarounds());
+    connector.removeKeyboardFocusWorkarounds();
+    EXPECT_EQ(0, connector.getNumKeyboardFocusWorkarounds());
+
+    KeyboardFocusWorkaroundListener workaround(first);
+    const auto screenBounds = first.getScreenBounds();
+    workaround.keyPressed(juce::KeyPress('a'), &first);
+    EXPECT_TRUE(workaround.isLifted());
+    EXPECT_TRUE(first.isOnDesktop());
+    EXPECT_EQ(nullptr, first.getParentComponent());
+    EXPECT_EQ(screenBounds, first.getScreenBounds());
+
+    workaround.textEditorEscapeKeyPressed(first);
+    EXPECT_FALSE(workaround.isLifted());
+    EXPECT_FALSE(first.isOnDesktop());
+    EXPECT_EQ(&group, first.getParentComponent());
+    EXPECT_EQ(juce::Rectangle<int>(5, 5, 100, 24), first.getBounds());
+
+    KeyboardFocusWorkaroundListener stays(disabled);
+    stays.keyPressed(juce::KeyPress('a'), &disabled);
+    EXPECT_FALSE(stays.isLifted());
+    ryvtest::pumpFor(20);
 }
 } // namespace
 } // namespace toolboxtest
