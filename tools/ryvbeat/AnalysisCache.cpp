@@ -1,5 +1,6 @@
 #include "AnalysisCache.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace ryvbeat
@@ -154,6 +155,33 @@ void writeKey(Writer& w, const CacheKey& key)
     w.i32(key.blockSize);
     w.f32(key.segmentLengthInS);
 }
+/** What a real first pass over the keyed file can produce: finite numbers,
+    onsets in order inside the file, a period and downbeat inside the file.
+    The checksum guards against damage; this guards the engine against an
+    entry that was sealed with odd contents. */
+bool plausible(const PreAnalysisRecord& r, const CacheKey& key)
+{
+    const auto finite = [](float f) { return std::isfinite(f); };
+    if (!finite(r.state) || !finite(r.initialTempo) || !std::isfinite(r.computeSeconds))
+        return false;
+    if (r.meterPeriod < 0 || r.meterPeriod > key.lengthInSamples || r.downbeatPos < -key.lengthInSamples ||
+        r.downbeatPos > key.lengthInSamples)
+        return false;
+    int64_t iPrevious = 0;
+    for (const auto& onset : r.onsets)
+    {
+        if (onset.position < iPrevious || onset.position > key.lengthInSamples ||
+            !finite(onset.transitionEnergy) || !finite(onset.bpm) || !finite(onset.probability))
+            return false;
+        iPrevious = onset.position;
+    }
+    for (const auto& grid : r.grids)
+        if (!finite(grid.fBeatPos) || !finite(grid.fPeriod) || !finite(grid.fExpectedPos) ||
+            !finite(grid.fFactor) || !finite(grid.fInvFactor) || !finite(grid.fBpm) ||
+            !finite(grid.fSmoothedScore) || !finite(grid.fMatchScore))
+            return false;
+    return true;
+}
 } // namespace
 
 bool AnalysisCache::prepare(std::string& why) const
@@ -266,6 +294,11 @@ bool AnalysisCache::parse(const std::vector<uint8_t>& bytes, const CacheKey& key
     if (!r.ok())
     {
         why = "truncated";
+        return false;
+    }
+    if (!plausible(loaded, key))
+    {
+        why = "values outside what an analysis of this file can give";
         return false;
     }
     record = std::move(loaded);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include <algorithm>
 
@@ -97,6 +98,27 @@ TEST(CacheFormat, EntryForOtherAudioOrSettingsIsRejected)
         std::string why;
         EXPECT_FALSE(AnalysisCache::parse(bytes, other, loaded, why)) << i;
         EXPECT_NE(why.find("other audio"), std::string::npos) << why;
+    }
+}
+
+TEST(CacheFormat, SealedEntryWithImpossibleValuesIsRejected)
+{
+    const auto key = makeKey();
+    const std::vector<std::function<void(PreAnalysisRecord&)>> oddities = {
+        [](PreAnalysisRecord& r) { r.onsets[2].position = -1; },
+        [](PreAnalysisRecord& r) { r.onsets[3].position = 10; }, // out of order
+        [](PreAnalysisRecord& r) { r.onsets[4].position = 2000000; },
+        [](PreAnalysisRecord& r) { r.onsets[1].transitionEnergy = std::numeric_limits<float>::quiet_NaN(); },
+        [](PreAnalysisRecord& r) { r.grids[3].fPeriod = std::numeric_limits<float>::infinity(); },
+        [](PreAnalysisRecord& r) { r.state = std::numeric_limits<float>::quiet_NaN(); },
+        [](PreAnalysisRecord& r) { r.meterPeriod = -5; }};
+    for (size_t i = 0; i < oddities.size(); ++i)
+    {
+        auto record = makeRecord();
+        oddities[i](record);
+        PreAnalysisRecord loaded;
+        std::string why;
+        EXPECT_FALSE(AnalysisCache::parse(AnalysisCache::serialise(key, record), key, loaded, why)) << i;
     }
 }
 
