@@ -167,6 +167,15 @@ TEST_F(Connector, TextEditorCompletesChoicesAndAppliesOnReturn)
     press(editor, juce::KeyPress::escapeKey);
     EXPECT_EQ(juce::String("Manual"), editor.getText());
     EXPECT_EQ(juce::String("Manual"), mode->getValue()->getString());
+
+    // Losing the focus keeps the completed text, unselected, and applies it.
+    editor.selectAll();
+    type(editor, "l");
+    EXPECT_EQ(juce::String("Loop"), editor.getText());
+    editor.focusLost(juce::Component::focusChangedDirectly);
+    ryvtest::pumpFor(20);
+    EXPECT_EQ(juce::String("Loop"), mode->getValue()->getString());
+    EXPECT_TRUE(editor.getHighlightedRegion().isEmpty());
 }
 
 TEST_F(Connector, TextEditorShowsWhatTheParameterMadeOfTheText)
