@@ -3,19 +3,22 @@
 #   ./run.sh               analyse the example song that ships with the project
 #   ./run.sh FILE... [OPT] analyse the given files (any `ryvbeat analyze` option may follow)
 #   ./run.sh --app         open the demonstration application
+# Build messages go to standard error, so standard output holds only the results.
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
+root=$(pwd)
 ./scripts/install-deps.sh
-cmake -S . -B build >/dev/null
+cmake -S . -B build >&2
 
 if [ "${1:-}" = "--app" ]; then
-  shift
-  cmake --build build -j"$(nproc)" --target ryvBEATDemo
-  exec ./build/ryvBEATDemo/ryvBEATDemo "$@"
+  cmake --build build -j"$(nproc)" --target ryvBEATDemo >&2
+  exec ./build/ryvBEATDemo/ryvBEATDemo
 fi
 
-cmake --build build -j"$(nproc)" --target ryvbeat
+cmake --build build -j"$(nproc)" --target ryvbeat >&2
 if [ $# -eq 0 ]; then
-  set -- examples/example-song.flac
+  exec ./build/tools/ryvbeat/ryvbeat analyze examples/example-song.flac
 fi
-exec ./build/tools/ryvbeat/ryvbeat analyze "$@"
+cd "$caller"
+exec "$root/build/tools/ryvbeat/ryvbeat" analyze "$@"
