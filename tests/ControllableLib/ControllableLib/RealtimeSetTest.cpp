@@ -12,6 +12,16 @@ thread_local bool countAllocations = false;
 std::atomic<long> countedAllocations{0};
 } // namespace
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define CTRL_SANITIZER_OWNS_ALLOCATION 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define CTRL_SANITIZER_OWNS_ALLOCATION 1
+#endif
+
+#if !defined(CTRL_SANITIZER_OWNS_ALLOCATION)
 // Replacements of the global allocation functions, counting on flagged threads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -34,6 +44,7 @@ void operator delete(void* memory, std::size_t) noexcept
     std::free(memory);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace ctrltest
 {
@@ -97,6 +108,9 @@ TEST_F(RealtimeSet, SettingFromAnotherThreadAllocatesNothing)
 
 TEST_F(RealtimeSet, AllocationCounterSeesAllocations)
 {
+#if defined(CTRL_SANITIZER_OWNS_ALLOCATION)
+    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
+#endif
     countedAllocations = 0;
     runOnOtherThread(
         []
