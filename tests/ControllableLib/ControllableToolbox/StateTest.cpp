@@ -258,6 +258,41 @@ TEST_F(State, TriggersAttachToTheirButtonsWithAnExistingDefaultFile)
     EXPECT_EQ(serializer.get(), show->getSerializer());
 }
 
+/** True when JUCE would hand its file choosers to an external program. */
+bool hasExternalFileChooser()
+{
+    for (auto& folder :
+         juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("PATH", {}), ":", {}))
+        for (auto* program : {"zenity", "kdialog"})
+            if (folder.isNotEmpty() && juce::File(folder).getChildFile(program).existsAsFile())
+                return true;
+    return false;
+}
+
+TEST_F(State, ButtonsOpenFileChoosersWithTheirTitlesWithoutBlocking)
+{
+    if (hasExternalFileChooser())
+        GTEST_SKIP() << "file choosers run as external programs here";
+    juce::TextButton saveButton, loadButton;
+    auto save = ControllableStateGui::addSaveStateModalDialogTrigger(saveButton, serializer.get(), dir);
+    auto load = ControllableStateGui::addLoadStateModalDialogTrigger(loadButton, serializer.get(), dir);
+    const std::pair<juce::Button*, juce::String> cases[] = {
+        {&saveButton, "Please select the state.xml file you want to save to..."},
+        {&loadButton, "Please select the state.xml file you want to load..."}};
+    for (auto& [button, title] : cases)
+    {
+        button->triggerClick();
+        ASSERT_TRUE(
+            ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        auto* chooser = juce::Component::getCurrentlyModalComponent();
+        EXPECT_EQ(title, chooser->getName());
+        chooser->exitModalState(0); // cancelled: nothing is written or read
+        EXPECT_TRUE(
+            ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    }
+    EXPECT_TRUE(dir.findChildFiles(juce::File::findFiles, false).isEmpty());
+}
+
 TEST_F(State, ShowDialogHoldsTheStateText)
 {
     ShowStateModalDialogButtonListener show(serializer.get());
