@@ -9,12 +9,25 @@
 #include "ControllableToolbox/LabelListeners.h"
 #include "ControllableToolbox/SliderListeners.h"
 
+#include <utility>
+
 namespace kxoControllableToolbox
 {
 using namespace kxoControllableAPI;
 
 namespace
 {
+using ListenerPair = std::pair<AbstractComponentListener*, ParameterToolboxListener*>;
+
+/** Creates both halves of a binding and registers the component half. */
+template <typename ComponentListener, typename ParameterListener, typename ComponentType>
+ListenerPair makePair(ComponentType& component, Parameter* parameter, int entryIndex)
+{
+    auto* componentListener = new ComponentListener(component, parameter, entryIndex);
+    component.addListener(componentListener);
+    return {componentListener, new ParameterListener(component, parameter, entryIndex)};
+}
+
 bool isDefined(ParameterValue* value)
 {
     return value != nullptr && !value->isUndefined();
@@ -88,75 +101,47 @@ bool ControllableComponentConnector::connect(juce::Component* component, Paramet
 {
     if (component == nullptr || parameter == nullptr)
         return false;
-    AbstractComponentListener* componentListener = nullptr;
-    ParameterToolboxListener* parameterListener = nullptr;
+    ListenerPair listeners{nullptr, nullptr};
     bool deleteParameterListener = true;
 
     if (auto* editor = dynamic_cast<juce::TextEditor*>(component))
     {
         auto* combined = new CombinedTextEditorListener(*editor, parameter, entryIndex);
         editor->addListener(combined);
-        componentListener = combined;
-        parameterListener = combined;
+        listeners = {combined, combined};
         deleteParameterListener = false; // deleted as the component listener
     }
     else if (auto* slider = dynamic_cast<juce::Slider*>(component))
     {
         if (getNumChoices(parameter) > 0)
-        {
-            auto* listener = new ParameteChoiceSliderListener(*slider, parameter, entryIndex);
-            slider->addListener(listener);
-            componentListener = listener;
-            parameterListener = new ChoiceSliderChangeListener(*slider, parameter, entryIndex);
-        }
+            listeners = makePair<ParameteChoiceSliderListener, ChoiceSliderChangeListener>(*slider, parameter,
+                                                                                           entryIndex);
         else
         {
             KXO_PRECONDITION(isDefined(parameter->getMinValue()) && isDefined(parameter->getMaxValue()));
-            auto* listener = new ParameterSliderListener(*slider, parameter, entryIndex);
-            slider->addListener(listener);
-            componentListener = listener;
-            parameterListener = new SliderChangeListener(*slider, parameter, entryIndex);
+            listeners =
+                makePair<ParameterSliderListener, SliderChangeListener>(*slider, parameter, entryIndex);
         }
     }
     else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(component))
-    {
-        auto* listener = new ParameterToggleButtonListener(*toggle, parameter, entryIndex);
-        toggle->addListener(listener);
-        componentListener = listener;
-        parameterListener = new ToggleButtonChangeListener(*toggle, parameter, entryIndex);
-    }
+        listeners = makePair<ParameterToggleButtonListener, ToggleButtonChangeListener>(*toggle, parameter,
+                                                                                        entryIndex);
     else if (auto* button = dynamic_cast<juce::Button*>(component))
     {
         if (parameter->getType() != nullptr && parameter->getType()->isBool())
-        {
-            auto* listener = new ParameterButtonListener(*button, parameter, entryIndex);
-            button->addListener(listener);
-            componentListener = listener;
-            parameterListener = new ButtonChangeListener(*button, parameter, entryIndex);
-        }
+            listeners =
+                makePair<ParameterButtonListener, ButtonChangeListener>(*button, parameter, entryIndex);
         else if (getNumChoices(parameter) > 0)
-        {
-            auto* listener = new ParameterChoiceButtonListener(*button, parameter, entryIndex);
-            button->addListener(listener);
-            componentListener = listener;
-            parameterListener = new ChoiceButtonChangeListener(*button, parameter, entryIndex);
-        }
+            listeners = makePair<ParameterChoiceButtonListener, ChoiceButtonChangeListener>(
+                *button, parameter, entryIndex);
     }
     else if (auto* comboBox = dynamic_cast<juce::ComboBox*>(component))
-    {
-        auto* listener = new ParameterComboBoxListener(*comboBox, parameter, entryIndex);
-        comboBox->addListener(listener);
-        componentListener = listener;
-        parameterListener = new ComboBoxChangeListener(*comboBox, parameter, entryIndex);
-    }
+        listeners =
+            makePair<ParameterComboBoxListener, ComboBoxChangeListener>(*comboBox, parameter, entryIndex);
     else if (auto* label = dynamic_cast<juce::Label*>(component))
-    {
-        auto* listener = new ParameterLabelListener(*label, parameter, entryIndex);
-        label->addListener(listener);
-        componentListener = listener;
-        parameterListener = new LabelChangeListener(*label, parameter, entryIndex);
-    }
+        listeners = makePair<ParameterLabelListener, LabelChangeListener>(*label, parameter, entryIndex);
 
+    auto [componentListener, parameterListener] = listeners;
     if (componentListener == nullptr)
         return false;
     parameter->addChangeListener(parameterListener, false);

@@ -26,11 +26,6 @@ void showIfDifferent(juce::Slider& slider, double value)
 }
 } // namespace
 
-ParameterSliderListener::ParameterSliderListener(juce::Slider& slider, Parameter* parameter, int entryIndex)
-    : ParameterComponentListener<double>(parameter, entryIndex), m_slider(&slider)
-{
-}
-
 void ParameterSliderListener::sliderValueChanged(juce::Slider* slider)
 {
     if (auto* automation = getTargetAutomation())
@@ -42,24 +37,6 @@ void ParameterSliderListener::sliderValueChanged(juce::Slider* slider)
     auto* value = getTargetValue();
     if (value != nullptr && !value->isUndefined())
         showIfDifferent(*slider, value->getFloat());
-}
-
-void ParameterSliderListener::sliderDragStarted(juce::Slider*)
-{
-    if (auto* automation = getTargetAutomation())
-        automation->beginParameterChangeGesture();
-}
-
-void ParameterSliderListener::sliderDragEnded(juce::Slider*)
-{
-    if (auto* automation = getTargetAutomation())
-        automation->endParameterChangeGesture();
-}
-
-void ParameterSliderListener::removeFromComponent()
-{
-    if (m_slider != nullptr)
-        m_slider->removeListener(this);
 }
 
 SliderChangeListener::SliderChangeListener(juce::Slider& slider, Parameter* parameter, int entryIndex)
@@ -83,12 +60,6 @@ void SliderChangeListener::onValueChanged(ParameterValue& value)
         showIfDifferent(*m_slider, value.getFloat());
 }
 
-ParameteChoiceSliderListener::ParameteChoiceSliderListener(juce::Slider& slider, Parameter* parameter,
-                                                           int entryIndex)
-    : ParameterComponentListener<int>(parameter, entryIndex), m_slider(&slider)
-{
-}
-
 void ParameteChoiceSliderListener::sliderValueChanged(juce::Slider* slider)
 {
     const int choiceIndex = juce::roundToInt(slider->getValue());
@@ -104,24 +75,6 @@ void ParameteChoiceSliderListener::sliderValueChanged(juce::Slider* slider)
     applyChoice(parameter, value, choiceIndex);
     if (value != nullptr && value->getChoiceIndex() >= 0)
         showIfDifferent(*slider, value->getChoiceIndex());
-}
-
-void ParameteChoiceSliderListener::sliderDragStarted(juce::Slider*)
-{
-    if (auto* automation = getTargetAutomation())
-        automation->beginParameterChangeGesture();
-}
-
-void ParameteChoiceSliderListener::sliderDragEnded(juce::Slider*)
-{
-    if (auto* automation = getTargetAutomation())
-        automation->endParameterChangeGesture();
-}
-
-void ParameteChoiceSliderListener::removeFromComponent()
-{
-    if (m_slider != nullptr)
-        m_slider->removeListener(this);
 }
 
 ChoiceSliderChangeListener::ChoiceSliderChangeListener(juce::Slider& slider, Parameter* parameter,

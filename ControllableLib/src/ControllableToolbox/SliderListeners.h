@@ -6,21 +6,45 @@
 
 namespace kxoControllableToolbox
 {
-/** Slider to parameter without choices: the slider's value is applied (or
-    handed to the host automation), and the value read back is shown at once so
-    that clamping and modifiers are visible. Drags are host gestures. */
-class ParameterSliderListener : public juce::Slider::Listener, public ParameterComponentListener<double>
+/** What both slider-to-parameter listeners share: the slider, and drags as
+    host gestures when the parameter is automated. */
+template <typename T>
+class AbstractSliderListener : public juce::Slider::Listener, public ParameterComponentListener<T>
 {
 public:
-    ParameterSliderListener(juce::Slider& slider, kxoControllableAPI::Parameter* parameter, int entryIndex);
+    AbstractSliderListener(juce::Slider& slider, kxoControllableAPI::Parameter* parameter, int entryIndex)
+        : ParameterComponentListener<T>(parameter, entryIndex), m_slider(&slider)
+    {
+    }
 
-    void sliderValueChanged(juce::Slider* slider) override;
-    void sliderDragStarted(juce::Slider* slider) override;
-    void sliderDragEnded(juce::Slider* slider) override;
-    void removeFromComponent() override;
+    void sliderDragStarted(juce::Slider*) override
+    {
+        if (auto* automation = this->getTargetAutomation())
+            automation->beginParameterChangeGesture();
+    }
+    void sliderDragEnded(juce::Slider*) override
+    {
+        if (auto* automation = this->getTargetAutomation())
+            automation->endParameterChangeGesture();
+    }
+    void removeFromComponent() override
+    {
+        if (m_slider != nullptr)
+            m_slider->removeListener(this);
+    }
 
-private:
+protected:
     juce::Component::SafePointer<juce::Slider> m_slider;
+};
+
+/** Slider to parameter without choices: the slider's value is applied (or
+    handed to the host automation), and the value read back is shown at once so
+    that clamping and modifiers are visible. */
+class ParameterSliderListener : public AbstractSliderListener<double>
+{
+public:
+    using AbstractSliderListener::AbstractSliderListener;
+    void sliderValueChanged(juce::Slider* slider) override;
 };
 
 /** Parameter to slider without choices: range from minimum and maximum
@@ -40,19 +64,11 @@ private:
 
 /** Slider to parameter with choices: the slider value, rounded, is the index of
     the choice to apply. */
-class ParameteChoiceSliderListener : public juce::Slider::Listener, public ParameterComponentListener<int>
+class ParameteChoiceSliderListener : public AbstractSliderListener<int>
 {
 public:
-    ParameteChoiceSliderListener(juce::Slider& slider, kxoControllableAPI::Parameter* parameter,
-                                 int entryIndex);
-
+    using AbstractSliderListener::AbstractSliderListener;
     void sliderValueChanged(juce::Slider* slider) override;
-    void sliderDragStarted(juce::Slider* slider) override;
-    void sliderDragEnded(juce::Slider* slider) override;
-    void removeFromComponent() override;
-
-private:
-    juce::Component::SafePointer<juce::Slider> m_slider;
 };
 
 /** Parameter with choices to slider: one step per choice; the slider shows the
