@@ -70,7 +70,9 @@ void ControllableComponentConnector::connectChildComponents(juce::Component* com
 {
     if (component == nullptr)
         return;
-    for (auto* child : component->getChildren())
+    // A copy: a customConnect hook may add or remove children on the way.
+    const auto children = component->getChildren();
+    for (auto* child : children)
     {
         if (child->getName().isEmpty())
             continue;
