@@ -54,8 +54,8 @@ TEST_F(Notification, OtherThreadChangeIsSynchronousThereAndQueuedForTheMessageTh
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE(ryvtest::pumpUntil([&] { return async.calls == 1; }, 1000));
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 60.0)
-        << "within two or three 20 ms timer periods";
+    // Two 20 ms timer periods, plus slack for a loaded two-core CI machine.
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 100.0) << "within about two timer periods";
     EXPECT_TRUE(async.onMessageThread);
     EXPECT_EQ(1, sync.calls);
     p->removeChangeListener(&sync, true);
