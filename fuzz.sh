@@ -40,9 +40,19 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   seeds=()
   [[ -d "$root/fuzz/corpus/$t" ]] && seeds+=("$root/fuzz/corpus/$t")
+  # Longest input per target: the engine target turns a few hundred bytes into minutes of audio.
+  case "$t" in
+    fuzz_engine) max_len=1024 ;;
+    fuzz_cache) max_len=8192 ;;
+    *) max_len=65536 ;;
+  esac
+  # JUCE keeps process-wide singletons alive until exit, which the leak check would report.
+  leaks=1
+  [[ "$t" != fuzz_engine ]] && leaks=0
   echo "== $t: ${seconds} s"
   # -timeout: one input taking longer than this counts as a hang.
-  if ! "$build/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$build/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
+      -detect_leaks="$leaks" \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
       >"$build/$t.log" 2>&1; then
     echo "!! $t found a failure; see $build/$t.log and $artifacts" >&2

@@ -10,18 +10,15 @@
 
 namespace
 {
-// FNV-1a over the bytes before the final 8-byte checksum, as the entry format specifies.
+// The entry's checksum (FNV-1a over everything before it) recomputed over the fuzzed bytes.
 void resealChecksum(std::vector<uint8_t>& vBytes)
 {
     if (vBytes.size() < 8)
         return;
-    uint64_t uHash = 1469598103934665603ULL;
-    for (size_t i = 0; i < vBytes.size() - 8; ++i)
-    {
-        uHash ^= vBytes[i];
-        uHash *= 1099511628211ULL;
-    }
-    std::memcpy(vBytes.data() + vBytes.size() - 8, &uHash, 8); // little-endian host
+    ryvbeat::Fnv1a64 hash;
+    hash.add(vBytes.data(), vBytes.size() - 8);
+    const uint64_t uHash = hash.value();
+    std::memcpy(vBytes.data() + vBytes.size() - 8, &uHash, 8); // the format and the host are little-endian
 }
 } // namespace
 

@@ -10,71 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChainAnalysis.h"
 #include "ClickTrack.h"
-#include "ControllableLib/api/ParameterType.h"
-#include "ryvBEATDemo/AudioAnalysisRun.h"
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
 
 namespace
 {
-class ParameterTimers : public ::testing::Environment
-{
-public:
-    void SetUp() override { kxoControllableAPI::ParameterType::initTimersForAllTypes(); }
-    void TearDown() override { kxoControllableAPI::ParameterType::stopTimersForAllTypes(); }
-};
-const auto* const gpTimers = ::testing::AddGlobalTestEnvironment(new ParameterTimers);
-
-// What the main window would show for one dropped file.
-struct stOutcome
-{
-    bool bOpened = false;     // the file source has channels
-    juce::String sOpenError;  // the file source's reason when it has none
-    juce::String sEngineText; // the analysis source's error text
-    int iNumOfChannels = 0;
-    double dSampleRate = 0;
-    juce::int64 iLength = 0;
-    float fTempo = 0;
-    int iTimeSignature = -1;
-    int iNumOfBeats = 0;
-};
-
-stOutcome analyse(const juce::String& sPath)
-{
-    stOutcome sOut;
-    RyvbeatAudioChainPtr pChain(new RyvbeatAudioChain());
-    pChain->setFilename(sPath);
-    sOut.iNumOfChannels = pChain->getNumChannels();
-    sOut.sOpenError = pChain->getFileSource().getLastError();
-    sOut.bOpened = sOut.iNumOfChannels > 0;
-    if (!sOut.bOpened)
-        return sOut;
-    pChain->setNumChannels(sOut.iNumOfChannels);
-    AudioAnalysisRun run;
-    run.pChain = pChain.get();
-    run.pAudioSource = pChain->getAudioSource();
-    run.iTotalLength = sOut.iLength = pChain->getTotalLength();
-    run.dSampleRate = sOut.dSampleRate = pChain->getSampleRate();
-    run.iNumChannels = sOut.iNumOfChannels;
-    EXPECT_TRUE(run.perform());
-    sOut.sEngineText = pChain->getErrorMessage();
-    sOut.fTempo = pChain->getOverallTempo();
-    sOut.iTimeSignature = pChain->getTimeSignature();
-    sOut.iNumOfBeats = pChain->getNumberOfBeatMarks();
-    return sOut;
-}
-
-struct TempFolder
-{
-    juce::TemporaryFile temp{"ryvReliability"};
-    juce::File folder = temp.getFile();
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder()
-    {
-        ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
-        folder.deleteRecursively();
-    }
-};
+using reltest::analyse;
+using reltest::stOutcome;
+using reltest::TempFolder;
+const auto* const gpTimers = ::testing::AddGlobalTestEnvironment(new reltest::ParameterTimers);
 
 constexpr double kRate = 44100.0;
 constexpr double kSongSeconds = 22.0;  // just over the application's 20 s minimum

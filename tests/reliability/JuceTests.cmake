@@ -4,3 +4,20 @@ ryv_add_test(reliabilityFileTest LABEL reliability CUSTOM_MAIN
   SOURCES FileCatalogueTest.cpp ${_juce_main}
   LIBS ryvBEATDemoCore)
 target_include_directories(reliabilityFileTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
+
+ryv_add_test(reliabilityThreadTest LABEL reliability CUSTOM_MAIN
+  SOURCES ThreadingTest.cpp ${_juce_main}
+  LIBS ryvBEATDemoCore)
+target_include_directories(reliabilityThreadTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
+
+# Hours of audio and hundreds of files: not part of the regular suite.
+option(RYV_STRESS_TESTS "Register the long stress tests (label stress) with CTest" OFF)
+add_executable(reliabilityStressTest StressTest.cpp ${_juce_main})
+target_link_libraries(reliabilityStressTest PRIVATE GTest::gtest ryvBEATDemoCore)
+target_include_directories(reliabilityStressTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL"
+                                                         "${CMAKE_SOURCE_DIR}/tests/common")
+ryv_warnings(reliabilityStressTest)
+if(RYV_STRESS_TESTS)
+  add_test(NAME reliabilityStressTest COMMAND reliabilityStressTest --gtest_color=no)
+  set_tests_properties(reliabilityStressTest PROPERTIES LABELS "reliability;stress" TIMEOUT 3600)
+endif()
