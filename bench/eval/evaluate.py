@@ -33,7 +33,7 @@ TEMPO_FACTORS = (1.0, 2.0, 0.5, 3.0, 1.0 / 3.0)
 EXPECTED_INDEX = {"4/4": 8, "3/4": 6, "2/4": 4, "6/8": 6, "5/4": 10, "7/8": 7}
 
 
-def run_timed(cmd):
+def run_timed(cmd, accepted=(0,)):
     """Runs cmd; returns (stdout, wall seconds, CPU seconds of the child)."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     t0 = time.perf_counter()
@@ -41,24 +41,27 @@ def run_timed(cmd):
     wall = time.perf_counter() - t0
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    if proc.returncode not in (0,):
+    if proc.returncode not in accepted:
         raise RuntimeError(f"{' '.join(cmd)} failed ({proc.returncode}): {proc.stderr.strip()[:500]}")
     return proc.stdout, wall, cpu
 
 
 def run_ours(ryvbeat, path, engine):
     out, wall, cpu = run_timed([ryvbeat, "analyze", path, "--format", "json", "--engine", engine,
-                                "--jobs", "1", "--quiet"])
+                                "--jobs", "1", "--quiet"], accepted=(0, 1))
+    # Exit status 1 means the file failed; its result says why and scores as no beats.
     result = json.loads(out)["files"][0]
+    if result["status"] == "error":
+        print(f"evaluate: {path}: {result['error']}", file=sys.stderr)
     marks = np.array([b["time_s"] for b in result["beats"]], dtype=float)
     return {
         "status": result["status"],
-        "tempo": float(result["tempo_bpm"] or 0.0),
-        "tempo_straight": float(result["tempo_straight_bpm"] or 0.0),
-        "initial_tempo": float(result["initial_tempo_bpm"] or 0.0),
-        "ts_index": int(result["time_signature_index"]),
-        "time_signature": result["time_signature"],
-        "first_downbeat": int(result["first_downbeat"]),
+        "tempo": float(result.get("tempo_bpm") or 0.0),
+        "tempo_straight": float(result.get("tempo_straight_bpm") or 0.0),
+        "initial_tempo": float(result.get("initial_tempo_bpm") or 0.0),
+        "ts_index": int(result.get("time_signature_index") or 0),
+        "time_signature": result.get("time_signature", ""),
+        "first_downbeat": int(result.get("first_downbeat") or 0),
         "marks": marks,
         "app_downbeats": np.array([b["time_s"] for b in result["beats"] if b["downbeat"]], dtype=float),
         "wall_s": wall,
