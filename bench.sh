@@ -69,7 +69,7 @@ if [ "$mode" != accuracy ]; then
   while read -r exe; do
     name=$(basename "$exe")
     echo "bench: $name" >&2
-    "$exe" --benchmark_out="$out/benchmarks/$name.json" --benchmark_out_format=json "$@" \
+    "$exe" --benchmark_color=false --benchmark_out="$out/benchmarks/$name.json" --benchmark_out_format=json "$@" \
       | tee -a "$out/benchmarks.txt"
   done < <("$py" bench/eval/list_benchmarks.py "$build" paths)
   echo "bench: benchmark results in $out/benchmarks.txt and $out/benchmarks/" >&2
