@@ -104,6 +104,15 @@ def tempo_scores(true_bpm, est_bpm):
             "ratio": est_bpm / true_bpm}
 
 
+def median_offset(est, truth):
+    """Median signed distance from each true beat after the trimmed start to
+    the nearest estimate: a constant non-zero value means a shifted list."""
+    if not len(est):
+        return None
+    d = [est[np.argmin(np.abs(est - t))] - t for t in truth if t > 5.0]
+    return float(np.median(d)) if d else None
+
+
 def score_ours(piece, res):
     marks = res["marks"]
     ts, fd = res["ts_index"], res["first_downbeat"]
@@ -115,12 +124,6 @@ def score_ours(piece, res):
     expected = EXPECTED_INDEX[piece["meter"]]
     true_bar_s = piece["beats_per_bar"] * 60.0 / piece["tempo_bpm"]
     est_bar_s = ts * float(np.median(np.diff(marks))) if ts > 0 and len(marks) > 1 else 0.0
-    # Constant offset of the beats against the truth (median of the nearest
-    # distances), to expose a shifted beat list.
-    offset = None
-    if len(beats):
-        d = [beats[np.argmin(np.abs(beats - t))] - t for t in truth if t > 5.0]
-        offset = float(np.median(d)) if d else None
     return {
         "beats": beat_scores(truth, beats),
         "raw": beat_scores(truth, marks),
@@ -130,19 +133,15 @@ def score_ours(piece, res):
         "meter_ok": ts == expected,
         "bar_ok": est_bar_s > 0 and abs(est_bar_s - true_bar_s) <= TEMPO_TOLERANCE * true_bar_s,
         "tempo": tempo_scores(piece["tempo_bpm"], res["tempo"]),
-        "offset_s": offset,
+        "offset_s": median_offset(beats, truth),
         "n_marks": int(len(marks)),
     }
 
 
 def score_aubio(piece, res):
     truth = np.array(piece["beats"])
-    offset = None
-    if len(res["beats"]):
-        d = [res["beats"][np.argmin(np.abs(res["beats"] - t))] - t for t in truth if t > 5.0]
-        offset = float(np.median(d)) if d else None
     return {"beats": beat_scores(truth, res["beats"]), "tempo": tempo_scores(piece["tempo_bpm"], res["tempo"]),
-            "offset_s": offset, "n_marks": int(len(res["beats"]))}
+            "offset_s": median_offset(res["beats"], truth), "n_marks": int(len(res["beats"]))}
 
 
 def strip(res):
