@@ -21,3 +21,14 @@ if(RYV_STRESS_TESTS)
   add_test(NAME reliabilityStressTest COMMAND reliabilityStressTest --gtest_color=no)
   set_tests_properties(reliabilityStressTest PROPERTIES LABELS "reliability;stress" TIMEOUT 3600)
 endif()
+
+ryv_add_test(reliabilityStateTest LABEL reliability CUSTOM_MAIN
+  SOURCES CorruptStateTest.cpp ${_juce_main}
+  LIBS ryvBEATDemoCore ControllableToolbox)
+
+# The analyser's cache, once the command-line tool is part of the build.
+if(TARGET ryvbeatCore)
+  ryv_add_test(reliabilityCacheTest LABEL reliability CUSTOM_MAIN
+    SOURCES CorruptCacheTest.cpp ${_juce_main}
+    LIBS ryvbeatCore)
+endif()

@@ -1,0 +1,87 @@
+// Corrupt state files: loading refuses them with a code and a reason and changes nothing; a save
+// that cannot complete leaves the previous file as it was.
+#include <gtest/gtest.h>
+
+#include "ChainAnalysis.h"
+#include "ControllableLib/ControllableLib.h"
+#include "ControllableToolbox/ControllableToolbox.h"
+
+using namespace kxoControllableAPI;
+using namespace kxoControllableLib;
+using namespace kxoControllableToolbox;
+
+namespace
+{
+const auto* const gpTimers = ::testing::AddGlobalTestEnvironment(new reltest::ParameterTimers);
+
+struct StateFixture
+{
+    juce::ReferenceCountedObjectPtr<BasicControllable> controllable{new BasicControllable()};
+    ControllableStateSerializerPtr serializer;
+    StateFixture()
+    {
+        auto* pGain = controllable->addParameter(ParameterType::FLOAT->createParameter("gain"), false);
+        pGain->getMinValue()->setFloat(0.0);
+        pGain->getMaxValue()->setFloat(2.0);
+        pGain->getValue()->setFloat(0.5);
+        controllable->addParameter(ParameterType::STRING->createParameter("audioFileName"), false)
+            ->getValue()
+            ->setString("song.wav");
+        serializer = new ControllableStateSerializer(controllable.get());
+    }
+};
+} // namespace
+
+TEST(CorruptState, EveryKindOfDamageIsRefusedAndChangesNothing)
+{
+    reltest::TempFolder tmp;
+    StateFixture fixture;
+    const juce::File good = tmp.folder.getChildFile("state.xml");
+    ASSERT_EQ(fixture.serializer->saveState(good), ControllableStateSerializer::kOk);
+    const juce::String sSaved = good.loadFileAsString();
+    const juce::String sBefore = fixture.serializer->getStateAsText();
+
+    struct stCase
+    {
+        const char* pcWhat;
+        juce::String sText;
+    };
+    const stCase asCases[] = {
+        {"empty file", ""},
+        {"cut in half", sSaved.substring(0, sSaved.length() / 2)},
+        {"binary noise", juce::String::fromUTF8("\x01\x02\xff\xfe<\x00", 5)},
+        {"wrong root", "<other/>"},
+        {"unknown parameter", "<state><c prefix=\"\"><p name=\"nope\" value=\"1\"/></c></state>"},
+        {"value not a number", "<state><c prefix=\"\"><p name=\"gain\" value=\"loud\"/></c></state>"},
+        {"good value then bad value", "<state><c prefix=\"\"><p name=\"audioFileName\" "
+                                      "value=\"other.wav\"/><p name=\"gain\" value=\"x\"/></c></state>"},
+        {"document type", "<!DOCTYPE state [<!ENTITY a \"aaaa\">]><state/>"},
+    };
+    for (const stCase& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.pcWhat);
+        const juce::File bad = tmp.folder.getChildFile("bad.xml");
+        ASSERT_TRUE(bad.replaceWithText(sCase.sText));
+        EXPECT_NE(fixture.serializer->loadState(bad), ControllableStateSerializer::kOk);
+        EXPECT_TRUE(fixture.serializer->getLastError().isNotEmpty());
+        EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+    }
+    EXPECT_NE(fixture.serializer->loadState(tmp.folder.getChildFile("missing.xml")),
+              ControllableStateSerializer::kOk);
+    EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+}
+
+TEST(CorruptState, AFailedSaveLeavesThePreviousFileWhole)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    reltest::TempFolder tmp;
+    StateFixture fixture;
+    const juce::File file = tmp.folder.getChildFile("state.xml");
+    ASSERT_EQ(fixture.serializer->saveState(file), ControllableStateSerializer::kOk);
+    const juce::String sSaved = file.loadFileAsString();
+    ASSERT_EQ(::chmod(tmp.folder.getFullPathName().toRawUTF8(), 0555), 0);
+    fixture.controllable->getParameter("gain")->getValue()->setFloat(1.5);
+    EXPECT_EQ(fixture.serializer->saveState(file), ControllableStateSerializer::kErrorWriteFailed);
+    EXPECT_EQ(file.loadFileAsString(), sSaved);
+}
