@@ -63,7 +63,7 @@ def run_ours(ryvbeat, path, engine):
         "time_signature": result.get("time_signature", ""),
         "first_downbeat": int(result.get("first_downbeat") or 0),
         "marks": marks,
-        "app_downbeats": np.array([b["time_s"] for b in result["beats"] if b["downbeat"]], dtype=float),
+        "app_downbeats": app_rule_downbeats(result),
         "wall_s": wall,
         "cpu_s": cpu,
     }
@@ -83,6 +83,15 @@ def beat_scores(ref, est):
     f = mir_eval.beat.f_measure(ref_t, est_t, f_measure_threshold=TOLERANCE_S)
     _, cmlt, _, amlt = mir_eval.beat.continuity(ref_t, est_t)
     return {"f": float(f), "cmlt": float(cmlt), "amlt": float(amlt)}
+
+
+def app_rule_downbeats(result):
+    """Marks the application's indicator rule flags: (i + 1) mod index == first downbeat."""
+    ts = int(result.get("time_signature_index") or 0)
+    fd = int(result.get("first_downbeat") or 0)
+    if ts <= 0:
+        return np.array([], dtype=float)
+    return np.array([b["time_s"] for i, b in enumerate(result["beats"]) if (i + 1) % ts == fd], dtype=float)
 
 
 def downbeat_f(ref, est):

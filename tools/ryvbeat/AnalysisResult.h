@@ -26,12 +26,15 @@ struct BeatRecord
     int32_t position = 0;    // samples from the first sample of the file
     float bpm = 0.f;         // local tempo at this mark
     float probability = 0.f; // the tracker's confidence (1 in the straight list)
-    bool downbeat = false;   // by the application's rule, see isDownbeat
+    bool downbeat = false;   // see isDownbeat
 };
 
-/** The application's downbeat rule: mark i is a downbeat when (i + 1) mod the
-    time-signature index equals the first-downbeat estimate. An index of 0 or
-    below (no bar period found) makes no mark a downbeat. */
+/** Mark i is a downbeat when i mod the time-signature index equals the
+    first-downbeat estimate, the index of the first mark that is a downbeat.
+    (The application's indicator uses (i + 1) because it announces a mark one
+    mark ahead, when it schedules it; as data that would flag the mark before
+    each downbeat.) An index of 0 or below (no bar period found) makes no mark
+    a downbeat. */
 bool isDownbeat(int iMarkIndex, int iTimeSignatureIdx, int iFirstDownbeat);
 
 enum class CacheUse

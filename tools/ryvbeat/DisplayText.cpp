@@ -24,7 +24,7 @@ bool isDownbeat(int iMarkIndex, int iTimeSignatureIdx, int iFirstDownbeat)
 {
     if (iTimeSignatureIdx <= 0)
         return false;
-    return (iMarkIndex + 1) % iTimeSignatureIdx == iFirstDownbeat;
+    return iMarkIndex % iTimeSignatureIdx == iFirstDownbeat;
 }
 
 const char* toString(EngineChoice engine)

@@ -121,7 +121,7 @@ void expectClickTrackResult(const juce::var& file)
         EXPECT_GT(iPos, iPrevious);
         iPrevious = iPos;
         EXPECT_NEAR(static_cast<double>(beat["time_s"]), iPos / kRate, 1e-6);
-        EXPECT_EQ(static_cast<bool>(beat["downbeat"]), iSig > 0 && (i + 1) % iSig == iFirst) << i;
+        EXPECT_EQ(static_cast<bool>(beat["downbeat"]), iSig > 0 && i % iSig == iFirst) << i;
     }
 }
 
