@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 // Found by fuzz_engine: passing version value 2 is undefined behaviour today, because
-// eryvBEATVersion_t has no fixed underlying type (its valid values are 0 and 1 only); UBSan stops in
-// CryvBEAT_If::CreateInstance ("load of value 2, which is not a valid value"). The documented
-// answer for an unknown version (0 and a null instance) needs `enum eryvBEATVersion_t : int`.
-// Disabled until the interface header gets that fix: the sanitizer build fails it.
+// eryvBEATVersion_t has no fixed underlying type (its valid values are 0 and 1 only). clang's UBSan
+// (-fsanitize=enum, as in the fuzz build) stops in CryvBEAT_If::CreateInstance ("load of value 2,
+// which is not a valid value for type 'CryvBEAT_If::eryvBEATVersion_t'"); gcc's does not notice.
+// The documented answer for an unknown version (0 and a null instance) needs
+// `enum eryvBEATVersion_t : int`. Disabled until the interface header gets that fix.
 TEST(EngineContract, DISABLED_UnknownEngineVersionGivesNoInstance)
 {
     CryvBEAT_If* pCEngine = nullptr;
