@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-// Found by fuzz_engine: passing version value 2 is undefined behaviour today, because
-// eryvBEATVersion_t has no fixed underlying type (its valid values are 0 and 1 only). clang's UBSan
-// (-fsanitize=enum, as in the fuzz build) stops in CryvBEAT_If::CreateInstance ("load of value 2,
-// which is not a valid value for type 'CryvBEAT_If::eryvBEATVersion_t'"); gcc's does not notice.
-// The documented answer for an unknown version (0 and a null instance) needs
-// `enum eryvBEATVersion_t : int`. Disabled until the interface header gets that fix.
-TEST(EngineContract, DISABLED_UnknownEngineVersionGivesNoInstance)
+// Found by fuzz_engine: a version value outside the enumeration (2) was undefined behaviour
+// while eryvBEATVersion_t had no fixed underlying type; clang's UBSan (-fsanitize=enum) stopped in
+// CryvBEAT_If::CreateInstance. With `: int` the documented answer holds: 0 and no instance.
+TEST(EngineContract, UnknownEngineVersionGivesNoInstance)
 {
     CryvBEAT_If* pCEngine = nullptr;
     const int iUnknownVersion = 2;

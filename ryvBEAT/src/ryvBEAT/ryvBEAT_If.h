@@ -55,7 +55,7 @@ static_assert(sizeof(stBeatGrid) == 36, "stBeatGrid is nine 4-byte fields");
 class CryvBEAT_If
 {
 public:
-    enum eryvBEATVersion_t
+    enum eryvBEATVersion_t : int
     {
         kEngineV0 = 0, // the loop-based engine
         kEngineV3 = 1  // the meter-aware engine the application uses
