@@ -111,10 +111,9 @@ TEST(FileCatalogue, EmptyAndTruncatedFilesAreRefusedWithAReason)
 // Found by this catalogue: JUCE's WAV reader takes the data chunk's size from the header, so a
 // file whose header claims 2 GB of samples opens with a length of 1073739776 samples (6.8 hours)
 // although it holds 22 s; the analysis then pulls hours of silence past the end of the file
-// (about 50 s of work here) and the window would report the claimed length. The file source
-// should limit the length to what the file can hold. Disabled until StreamingFileAudioSource
-// does; the expectations are the intended behaviour.
-TEST(FileCatalogue, DISABLED_DataChunkLargerThanTheFileReadsWhatIsThere)
+// (about 50 s of work here) and the window would report the claimed length. The file source now
+// limits the length to the frames the file's bytes can hold.
+TEST(FileCatalogue, DataChunkLargerThanTheFileReadsWhatIsThere)
 {
     TempFolder tmp;
     const int iFrames = static_cast<int>(kRate * kSongSeconds);
@@ -209,7 +208,9 @@ TEST(FileCatalogue, NonFiniteSamplesDoNotBreakTheAnalysis)
         // Either a result with a finite tempo or the engine's message; never a non-number shown.
         EXPECT_TRUE(std::isfinite(sOut.fTempo));
         if (sOut.sEngineText.isEmpty())
+        {
             EXPECT_GE(sOut.fTempo, 0.F);
+        }
     }
 }
 

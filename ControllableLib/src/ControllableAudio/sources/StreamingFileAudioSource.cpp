@@ -1,5 +1,7 @@
 #include "ControllableAudio/sources/StreamingFileAudioSource.h"
 
+#include "ControllableAudio/sources/PcmFileExtent.h"
+
 namespace kxoControllableAudio
 {
 namespace
@@ -98,6 +100,13 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(cons
     auto* reader = formats.createReaderFor(file);
     if (reader == nullptr)
         return nullptr;
+    // Uncompressed files cannot hold more frames than their bytes allow, whatever the header says.
+    if (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
+    {
+        const auto iHeld = pcmFramesHeldByFile(file, (int)reader->numChannels, (int)reader->bitsPerSample);
+        if (iHeld >= 0 && iHeld < reader->lengthInSamples)
+            reader->lengthInSamples = iHeld;
+    }
     sampleRate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader, true);
 }

@@ -7,6 +7,8 @@
 #include "ControllableAudio/sources/MemoryAudioSource.h"
 #include "ControllableAudio/sources/StreamingFileAudioSource.h"
 
+#include <filesystem>
+
 using namespace kxoControllableAudio;
 using audiotest::FileKind;
 
@@ -223,7 +225,8 @@ TEST_F(StreamingFileAudioSourceTest, ChainExposesTheFileSourcesPositionNotTheFro
     EXPECT_EQ(exposed->getParameter("totalLength")->getValue()->getInt(), kFileLength);
 }
 
-/** A WAV header whose data chunk claims @p dataBytes, followed by a few bytes. */
+/** A WAV header whose data chunk claims @p dataBytes, in a sparse file really that long (the
+    source trusts no header beyond the bytes a file holds). */
 juce::File writeOversizedWav(const juce::File& file, int bitsPerSample, juce::uint32 dataBytes)
 {
     juce::MemoryOutputStream out;
@@ -240,9 +243,9 @@ juce::File writeOversizedWav(const juce::File& file, int bitsPerSample, juce::ui
     out.writeShort((short)bitsPerSample);
     out.write("data", 4);
     out.writeInt((int)dataBytes);
-    for (int i = 0; i < 64; ++i)
-        out.writeByte(0);
     file.replaceWithData(out.getData(), out.getDataSize());
+    std::filesystem::resize_file(file.getFullPathName().toStdString(),
+                                 out.getDataSize() + (std::uintmax_t)dataBytes);
     return file;
 }
 
