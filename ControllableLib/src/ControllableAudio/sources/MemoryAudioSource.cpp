@@ -1,5 +1,7 @@
 #include "ControllableAudio/sources/MemoryAudioSource.h"
 
+#include "ControllableAudio/sources/PcmFileExtent.h"
+
 #include "ControllableAudio/core/SampleLimits.h"
 
 namespace kxoControllableAudio
@@ -119,6 +121,8 @@ int MemoryAudioSource::readFromFile(const juce::File& file)
         return kNoReader;
     if (reader->numChannels == 0)
         return kNoChannels;
+    // A lying header must not make us allocate gigabytes for a small file.
+    limitReaderToFileContent(*reader, file);
     if (reader->lengthInSamples <= 0)
         return kEmptyFile;
     if (!isValidSampleCount(reader->lengthInSamples))

@@ -58,4 +58,13 @@ juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iB
     const juce::int64 iFrameBytes = (juce::int64)iNumChannels * ((iBitsPerSample + 7) / 8);
     return juce::jmax((juce::int64)0, in.getTotalLength() - iDataStart) / iFrameBytes;
 }
+
+void limitReaderToFileContent(juce::AudioFormatReader& reader, const juce::File& file)
+{
+    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
+        return;
+    const auto iHeld = pcmFramesHeldByFile(file, (int)reader.numChannels, (int)reader.bitsPerSample);
+    if (iHeld >= 0 && iHeld < reader.lengthInSamples)
+        reader.lengthInSamples = iHeld;
+}
 } // namespace kxoControllableAudio

@@ -1,5 +1,5 @@
 #pragma once
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace kxoControllableAudio
 {
@@ -10,4 +10,8 @@ namespace kxoControllableAudio
     22-second file); readers trust the header and would then stream hours of silence. Callers use
     this to limit a reader's length to what is really there. Message thread (does file I/O). */
 juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iBitsPerSample);
+
+/** Limits a WAV or AIFF reader opened on @p file to the frames the file really holds; leaves
+    other formats alone. Call right after opening, before the length is used. */
+void limitReaderToFileContent(juce::AudioFormatReader& reader, const juce::File& file);
 } // namespace kxoControllableAudio

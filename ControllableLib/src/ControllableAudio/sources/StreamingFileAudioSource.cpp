@@ -100,13 +100,7 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(cons
     auto* reader = formats.createReaderFor(file);
     if (reader == nullptr)
         return nullptr;
-    // Uncompressed files cannot hold more frames than their bytes allow, whatever the header says.
-    if (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
-    {
-        const auto iHeld = pcmFramesHeldByFile(file, (int)reader->numChannels, (int)reader->bitsPerSample);
-        if (iHeld >= 0 && iHeld < reader->lengthInSamples)
-            reader->lengthInSamples = iHeld;
-    }
+    limitReaderToFileContent(*reader, file);
     sampleRate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader, true);
 }

@@ -227,7 +227,8 @@ TEST_F(StreamingFileAudioSourceTest, ChainExposesTheFileSourcesPositionNotTheFro
 
 /** A WAV header whose data chunk claims @p dataBytes, in a sparse file really that long (the
     source trusts no header beyond the bytes a file holds). */
-juce::File writeOversizedWav(const juce::File& file, int bitsPerSample, juce::uint32 dataBytes)
+juce::File writeOversizedWav(const juce::File& file, int bitsPerSample, juce::uint32 dataBytes,
+                             bool extendToClaim = true)
 {
     juce::MemoryOutputStream out;
     const int bytesPerFrame = bitsPerSample / 8;
@@ -243,9 +244,13 @@ juce::File writeOversizedWav(const juce::File& file, int bitsPerSample, juce::ui
     out.writeShort((short)bitsPerSample);
     out.write("data", 4);
     out.writeInt((int)dataBytes);
+    if (!extendToClaim)
+        for (int i = 0; i < 64; ++i)
+            out.writeByte(0);
     file.replaceWithData(out.getData(), out.getDataSize());
-    std::filesystem::resize_file(file.getFullPathName().toStdString(),
-                                 out.getDataSize() + (std::uintmax_t)dataBytes);
+    if (extendToClaim)
+        std::filesystem::resize_file(file.getFullPathName().toStdString(),
+                                     out.getDataSize() + (std::uintmax_t)dataBytes);
     return file;
 }
 
@@ -267,6 +272,18 @@ TEST_F(StreamingFileAudioSourceTest, RefusesFilesOf2To31Minus1SamplesOrMore)
     }
     open(belowLimit.getFullPathName());
     EXPECT_EQ(source->getTotalLength()->getValue()->getInt(), 2147483646);
+}
+
+TEST_F(StreamingFileAudioSourceTest, HeaderClaimingMoreThanTheFileHoldsReadsWhatIsThere)
+{
+    // 64 bytes of 16-bit mono samples behind a data chunk that claims 2 GB.
+    const auto lying = writeOversizedWav(scratchFile("lying.wav"), 16, 0x7ffff000u, false);
+    open(lying.getFullPathName());
+    EXPECT_EQ(source->getNumChannels(), 1);
+    EXPECT_EQ(source->getTotalLength()->getValue()->getInt(), 32);
+    juce::ReferenceCountedObjectPtr<MemoryAudioSource> memory(new MemoryAudioSource());
+    EXPECT_EQ(memory->readFromFile(lying), MemoryAudioSource::kReadOk);
+    EXPECT_EQ(memory->getTotalLength(), 32);
 }
 } // namespace
 
