@@ -15,3 +15,23 @@ TEST(EngineContract, UnknownEngineVersionGivesNoInstance)
               CryvBEAT_If::kNoError);
     EXPECT_EQ(pCEngine, nullptr);
 }
+
+// Found by fuzz_files: a WAV header claiming 722534401 Hz reaches CreateInstance through the
+// analysis source. CryvBEAT3's constructor computes the segment length as 30 s x rate in float and
+// converts 2.17e10 to int (undefined; UBSan: "2.1676e+10 is outside the range of representable
+// values of type 'int'", ryvBEAT3.cpp, CryvBEAT3::CryvBEAT3, called from CryvBEAT3::CreateInstance)
+// before any check. A rate whose segment does not fit must be refused with kCreateFailed.
+// gcc builds happen to answer kCreateFailed; clang builds with UBSan stop. Disabled until
+// CryvBEAT3::CreateInstance checks the segment length in samples before computing it.
+TEST(EngineContract, DISABLED_SampleRateWhoseSegmentOverflowsIsRefused)
+{
+    for (const int iRate : {722534401, 100000000, 2147483647})
+    {
+        CryvBEAT_If* pCEngine = nullptr;
+        EXPECT_EQ(CryvBEAT_If::CreateInstance(pCEngine, iRate, 1, CryvBEAT_If::kEngineV3, 30.F),
+                  CryvBEAT_If::kCreateFailed)
+            << iRate;
+        EXPECT_EQ(pCEngine, nullptr);
+        CryvBEAT_If::DestroyInstance(pCEngine);
+    }
+}
