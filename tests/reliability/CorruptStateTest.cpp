@@ -85,3 +85,24 @@ TEST(CorruptState, AFailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(fixture.serializer->saveState(file), ControllableStateSerializer::kErrorWriteFailed);
     EXPECT_EQ(file.loadFileAsString(), sSaved);
 }
+
+// Found by fuzz_state: this 909-byte damaged state (a second XML declaration and control
+// characters inside the content) never returns from restoreState(text): JUCE's XmlDocument keeps
+// looping in readChildElements / skipNextWhiteSpace (juce_XmlDocument.cpp) after it ran out of
+// data. loadState refuses the same file before parsing, but restoreState is public and takes any
+// text. A damaged state must give an error code, so the serializer needs a guard in front of the
+// parser. Disabled until then, because today it hangs the test program.
+TEST(CorruptState, DISABLED_StateFileThatHangsTheXmlParserIsRefused)
+{
+    StateFixture fixture;
+    const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("state-parser-hang.xml");
+    ASSERT_TRUE(file.existsAsFile());
+    const juce::String sBefore = fixture.serializer->getStateAsText();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    // As text handed to restoreState (loadState refuses the file earlier, on its bytes).
+    const juce::String sText =
+        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()));
+    EXPECT_NE(fixture.serializer->restoreState(sText), ControllableStateSerializer::kOk);
+    EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+}

@@ -25,6 +25,8 @@ endif()
 ryv_add_test(reliabilityStateTest LABEL reliability CUSTOM_MAIN
   SOURCES CorruptStateTest.cpp ${_juce_main}
   LIBS ryvBEATDemoCore ControllableToolbox)
+target_compile_definitions(reliabilityStateTest PRIVATE
+  RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 # The analyser's cache, once the command-line tool is part of the build.
 if(TARGET ryvbeatCore)
