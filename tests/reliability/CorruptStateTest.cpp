@@ -90,9 +90,9 @@ TEST(CorruptState, AFailedSaveLeavesThePreviousFileWhole)
 // characters inside the content) never returns from restoreState(text): JUCE's XmlDocument keeps
 // looping in readChildElements / skipNextWhiteSpace (juce_XmlDocument.cpp) after it ran out of
 // data. loadState refuses the same file before parsing, but restoreState is public and takes any
-// text. A damaged state must give an error code, so the serializer needs a guard in front of the
-// parser. Disabled until then, because today it hangs the test program.
-TEST(CorruptState, DISABLED_StateFileThatHangsTheXmlParserIsRefused)
+// text. The serializer now refuses control characters and stray processing instructions before
+// the parser sees the text.
+TEST(CorruptState, StateFileThatHangsTheXmlParserIsRefused)
 {
     StateFixture fixture;
     const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("state-parser-hang.xml");

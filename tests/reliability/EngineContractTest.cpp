@@ -21,9 +21,8 @@ TEST(EngineContract, UnknownEngineVersionGivesNoInstance)
 // converts 2.17e10 to int (undefined; UBSan: "2.1676e+10 is outside the range of representable
 // values of type 'int'", ryvBEAT3.cpp, CryvBEAT3::CryvBEAT3, called from CryvBEAT3::CreateInstance)
 // before any check. A rate whose segment does not fit must be refused with kCreateFailed.
-// gcc builds happen to answer kCreateFailed; clang builds with UBSan stop. Disabled until
-// CryvBEAT3::CreateInstance checks the segment length in samples before computing it.
-TEST(EngineContract, DISABLED_SampleRateWhoseSegmentOverflowsIsRefused)
+// The constructor now keeps a segment that does not fit an int at 0, which creation refuses.
+TEST(EngineContract, SampleRateWhoseSegmentOverflowsIsRefused)
 {
     for (const int iRate : {722534401, 100000000, 2147483647})
     {

@@ -149,6 +149,17 @@ int ControllableStateSerializer::restoreState(const juce::String& xmlText)
     // definitions (and their expansion) out of the parser.
     if (xmlText.containsIgnoreCase("<!DOCTYPE") || xmlText.containsIgnoreCase("<!ENTITY"))
         return fail(kErrorMalformedXml, "document type declarations are not accepted");
+    // Control characters are not allowed in XML, and our files carry no processing instruction
+    // besides the leading declaration. JUCE's parser can loop forever on such damaged text, so it
+    // never sees it.
+    for (auto p = xmlText.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return fail(kErrorMalformedXml, "control characters are not accepted");
+    }
+    if (xmlText.trimStart().substring(2).contains("<?"))
+        return fail(kErrorMalformedXml, "processing instructions are not accepted");
     juce::XmlDocument document(xmlText);
     auto state = document.getDocumentElement();
     if (state == nullptr)

@@ -43,7 +43,10 @@ CryvBEAT3::CryvBEAT3(int iSampleRate, int iNumOfChannels, float fSegmentLengthIn
 {
     m_sBestEstimate.iBeatsPerBar = 8;
     m_fSegmentLength = fSegmentLengthInS * static_cast<float>(iSampleRate);
-    m_iSegmentLength = static_cast<int>(m_fSegmentLength);
+    // A segment that does not fit an int (an absurd sample rate from a damaged file header) stays 0,
+    // which Create refuses.
+    m_iSegmentLength =
+        (m_fSegmentLength >= 0.F && m_fSegmentLength < 2147483520.F) ? static_cast<int>(m_fSegmentLength) : 0;
 }
 
 bool CryvBEAT3::Create(COnsetTracking* pCOnsetTracking)
