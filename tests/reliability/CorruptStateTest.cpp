@@ -106,3 +106,20 @@ TEST(CorruptState, StateFileThatHangsTheXmlParserIsRefused)
     EXPECT_NE(fixture.serializer->restoreState(sText), ControllableStateSerializer::kOk);
     EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
 }
+
+// Found by fuzz_state: text ending in the lead byte of a multi-byte UTF-8 sequence made a
+// code-point walk over the state text read past its end (heap-buffer-overflow). The serializer now
+// checks the bytes before anything walks the text.
+TEST(CorruptState, TextEndingInABrokenUtf8SequenceIsRefused)
+{
+    StateFixture fixture;
+    const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("state-invalid-utf8.bin");
+    ASSERT_TRUE(file.existsAsFile());
+    const juce::String sBefore = fixture.serializer->getStateAsText();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const juce::String sText =
+        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()));
+    EXPECT_NE(fixture.serializer->restoreState(sText), ControllableStateSerializer::kOk);
+    EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+}

@@ -1,5 +1,7 @@
 #include "ControllableToolbox/ControllableStateSerializer.h"
 
+#include <cstring>
+
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/notify/ParameterSuspender.h"
 #include "ControllableToolbox/StateValueText.h"
@@ -145,19 +147,24 @@ int ControllableStateSerializer::loadState(const juce::File& file)
 
 int ControllableStateSerializer::restoreState(const juce::String& xmlText)
 {
-    // Our files never carry a document type; refusing one keeps entity
-    // definitions (and their expansion) out of the parser.
-    if (xmlText.containsIgnoreCase("<!DOCTYPE") || xmlText.containsIgnoreCase("<!ENTITY"))
-        return fail(kErrorMalformedXml, "document type declarations are not accepted");
-    // Control characters are not allowed in XML, and our files carry no processing instruction
-    // besides the leading declaration. JUCE's parser can loop forever on such damaged text, so it
-    // never sees it.
-    for (auto p = xmlText.getCharPointer(); !p.isEmpty(); ++p)
+    // Checked on the bytes first: text must be valid UTF-8 without control characters (XML allows
+    // neither). JUCE walks strings by code point, which reads past the end of invalid UTF-8, and
+    // its XML parser can loop forever on such damaged text, so neither ever sees it.
+    const char* pcText = xmlText.toRawUTF8();
+    const auto iNumBytes = (int)std::strlen(pcText);
+    if (!juce::CharPointer_UTF8::isValidString(pcText, iNumBytes))
+        return fail(kErrorMalformedXml, "the text is not valid UTF-8");
+    for (int i = 0; i < iNumBytes; ++i)
     {
-        const auto c = *p;
+        const auto c = (unsigned char)pcText[i];
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             return fail(kErrorMalformedXml, "control characters are not accepted");
     }
+    // Our files never carry a document type; refusing one keeps entity definitions (and their
+    // expansion) out of the parser. Nor do they carry a processing instruction besides the
+    // leading declaration.
+    if (xmlText.containsIgnoreCase("<!DOCTYPE") || xmlText.containsIgnoreCase("<!ENTITY"))
+        return fail(kErrorMalformedXml, "document type declarations are not accepted");
     if (xmlText.trimStart().substring(2).contains("<?"))
         return fail(kErrorMalformedXml, "processing instructions are not accepted");
     juce::XmlDocument document(xmlText);
