@@ -86,25 +86,29 @@ TEST(CorruptState, AFailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(file.loadFileAsString(), sSaved);
 }
 
-// Found by fuzz_state: this 909-byte damaged state (a second XML declaration and control
-// characters inside the content) never returns from restoreState(text): JUCE's XmlDocument keeps
-// looping in readChildElements / skipNextWhiteSpace (juce_XmlDocument.cpp) after it ran out of
-// data. loadState refuses the same file before parsing, but restoreState is public and takes any
-// text. The serializer now refuses control characters and stray processing instructions before
-// the parser sees the text.
-TEST(CorruptState, StateFileThatHangsTheXmlParserIsRefused)
+/** Hands the bytes of a data file to restoreState as text (loadState would refuse some of them
+    earlier, on the file) and expects a refusal that changes nothing. */
+static void expectTextRefusedAndNothingChanged(const char* pcDataFile)
 {
     StateFixture fixture;
-    const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("state-parser-hang.xml");
+    const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile(pcDataFile);
     ASSERT_TRUE(file.existsAsFile());
     const juce::String sBefore = fixture.serializer->getStateAsText();
     juce::MemoryBlock bytes;
     ASSERT_TRUE(file.loadFileAsData(bytes));
-    // As text handed to restoreState (loadState refuses the file earlier, on its bytes).
     const juce::String sText =
         juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()));
     EXPECT_NE(fixture.serializer->restoreState(sText), ControllableStateSerializer::kOk);
     EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+}
+
+// Found by fuzz_state: this 909-byte damaged state (a second XML declaration and control
+// characters inside the content) never returned from restoreState(text): JUCE's XmlDocument kept
+// looping in readChildElements / skipNextWhiteSpace after it ran out of data. The serializer now
+// refuses control characters and stray processing instructions before the parser sees the text.
+TEST(CorruptState, StateFileThatHangsTheXmlParserIsRefused)
+{
+    expectTextRefusedAndNothingChanged("state-parser-hang.xml");
 }
 
 // Found by fuzz_state: text ending in the lead byte of a multi-byte UTF-8 sequence made a
@@ -112,14 +116,5 @@ TEST(CorruptState, StateFileThatHangsTheXmlParserIsRefused)
 // checks the bytes before anything walks the text.
 TEST(CorruptState, TextEndingInABrokenUtf8SequenceIsRefused)
 {
-    StateFixture fixture;
-    const juce::File file = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("state-invalid-utf8.bin");
-    ASSERT_TRUE(file.existsAsFile());
-    const juce::String sBefore = fixture.serializer->getStateAsText();
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(file.loadFileAsData(bytes));
-    const juce::String sText =
-        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()));
-    EXPECT_NE(fixture.serializer->restoreState(sText), ControllableStateSerializer::kOk);
-    EXPECT_EQ(fixture.serializer->getStateAsText(), sBefore);
+    expectTextRefusedAndNothingChanged("state-invalid-utf8.bin");
 }
