@@ -13,8 +13,7 @@ default_tests='^(ControllableLibTests|ControllableAudioTests|sonicCLTests|ryvBEA
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYV_BUILD_BENCH=OFF \
       -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-      -DCMAKE_PROJECT_INCLUDE="$root/tests/reliability/AddToBuild.cmake" >/dev/null
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 targets=$(echo "$default_tests" | tr -d "^()$" | tr "|" " ")
 cmake --build "$build" -j"$jobs" --target $targets
 
