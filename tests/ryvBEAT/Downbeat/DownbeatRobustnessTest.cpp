@@ -6,52 +6,9 @@
 #include <vector>
 
 #include "Downbeat/Downbeat.h"
+#include "GlobalAllocationCounter.h"
 #include "MeterSynth.h"
 #include "kxoVecLib/kxoAllocator.h"
-
-// Counts every allocation through operator new in this test program, so that a test can show
-// that a stretch of code allocates nothing.
-namespace
-{
-std::atomic<long> g_lNumOfNews{0};
-}
-
-void* operator new(std::size_t uiSize)
-{
-    g_lNumOfNews++;
-    if (void* pvMem = std::malloc(uiSize ? uiSize : 1))
-        return pvMem;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t uiSize)
-{
-    return operator new(uiSize);
-}
-void* operator new(std::size_t uiSize, const std::nothrow_t&) noexcept
-{
-    g_lNumOfNews++;
-    return std::malloc(uiSize ? uiSize : 1);
-}
-void* operator new[](std::size_t uiSize, const std::nothrow_t& sTag) noexcept
-{
-    return operator new(uiSize, sTag);
-}
-void operator delete(void* pvMem) noexcept
-{
-    std::free(pvMem);
-}
-void operator delete[](void* pvMem) noexcept
-{
-    std::free(pvMem);
-}
-void operator delete(void* pvMem, std::size_t) noexcept
-{
-    std::free(pvMem);
-}
-void operator delete[](void* pvMem, std::size_t) noexcept
-{
-    std::free(pvMem);
-}
 
 namespace
 {
@@ -76,7 +33,7 @@ stRun runSegment(int iSampleRate, int iBlockSize)
     EXPECT_EQ(pCDownbeat->SetOnsetMarks(sSeg.asOnsets.data(), static_cast<int>(sSeg.asOnsets.size())), 0);
     sRun.iBoundsResult = pCDownbeat->SetAnalysisBounds(0, static_cast<int>(sSeg.afAudio.size()));
 
-    const long lNewsBefore = g_lNumOfNews;
+    const long lNewsBefore = ryvtest::numOfGlobalAllocations();
     const long long llBytesBefore = kxoAllocator::getNumOfBytesAllocated();
     for (size_t i = 0; i < sSeg.afAudio.size(); i += iBlockSize)
     {
@@ -86,7 +43,7 @@ stRun runSegment(int iSampleRate, int iBlockSize)
                   0);
     }
     sRun.iProcessResult = pCDownbeat->Process();
-    sRun.lNews = g_lNumOfNews - lNewsBefore;
+    sRun.lNews = ryvtest::numOfGlobalAllocations() - lNewsBefore;
     sRun.llBytes = kxoAllocator::getNumOfBytesAllocated() - llBytesBefore;
     pCDownbeat->GetResults(&sRun.sResult);
     CDownbeat::DestroyInstance(pCDownbeat);
