@@ -52,9 +52,8 @@ juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iB
     juce::FileInputStream in(file);
     if (in.failedToOpen())
         return -1;
-    const juce::int64 iDataStart = findSampleDataStart(in);
-    if (iDataStart < 0)
-        return -1;
+    // Where the sample data cannot be located, the whole file is still an upper bound.
+    const juce::int64 iDataStart = juce::jmax((juce::int64)0, findSampleDataStart(in));
     const juce::int64 iFrameBytes = (juce::int64)iNumChannels * ((iBitsPerSample + 7) / 8);
     return juce::jmax((juce::int64)0, in.getTotalLength() - iDataStart) / iFrameBytes;
 }

@@ -3,8 +3,9 @@
 
 namespace kxoControllableAudio
 {
-/** Number of whole sample frames a WAV or AIFF file actually holds after the start of its sample
-    data, or -1 when the file is not such a file or its data chunk cannot be found.
+/** Number of whole sample frames a WAV or AIFF file can hold after the start of its sample data
+    (after its first byte when the data chunk cannot be found), or -1 when the file cannot be read
+    or the frame size is unknown.
 
     A damaged header can claim far more samples than the file has (a data chunk size of 2 GB in a
     22-second file); readers trust the header and would then stream hours of silence. Callers use
