@@ -11,10 +11,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${RYV_FUZZ_BUILD_DIR:-$root/build-rely-fuzz}"
 seconds=300
 only=""
+# A fixed seed makes the smoke run repeatable: CI sees the inputs a developer saw.
+seed=""
 juce=ON
 while [[ $# -gt 0 ]]; do
   case "$1" in
-    --smoke) seconds=20 ;;
+    --smoke) seconds=20; seed=1 ;;
     --only) only="$2"; shift ;;
     --no-juce) juce=OFF ;;
     [0-9]*) seconds="$1" ;;
@@ -51,7 +53,9 @@ for t in "${targets[@]}"; do
   [[ "$t" != fuzz_engine ]] && leaks=0
   echo "== $t: ${seconds} s"
   # -timeout: one input taking longer than this counts as a hang.
-  if ! "$build/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
+  seed_arg=()
+  [[ -n "$seed" ]] && seed_arg=(-seed="$seed")
+  if ! "$build/$t" "${seed_arg[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
       -detect_leaks="$leaks" \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
       >"$build/$t.log" 2>&1; then
