@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RYV_SANITIZE_BUILD_DIR:-$root/build-rely-asan}"
 jobs="${RYV_JOBS:-2}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRYV_SANITIZE=ON -DRYV_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRYV_WITH_JUCE=ON -DRYV_SANITIZE=ON -DRYV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"

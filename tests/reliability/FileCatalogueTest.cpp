@@ -133,6 +133,37 @@ TEST(FileCatalogue, DataChunkLargerThanTheFileReadsWhatIsThere)
     expectAnalysed(sOut, 120.F, "data chunk larger than the file");
 }
 
+// Found by fuzzing: JUCE's WAV and AIFF readers decode through a 5760-byte block, so a frame wider
+// than that (thousands of channels) makes them advance by zero frames and the first read never
+// returns. The file sources refuse such files. The AIFF is the fuzzer's input: a COMM chunk of
+// size 0 whose fields still say 5121 channels of 16 bits.
+TEST(FileCatalogue, FramesWiderThanTheReadersBlockAreRefused)
+{
+    TempFolder tmp;
+    for (int iChannels : {2881, 32767})
+    {
+        juce::MemoryBlock bytes = rawWavHeader(iChannels, 44100, 4U * iChannels, 4U * iChannels + 36U);
+        bytes.setSize(bytes.getSize() + 4U * iChannels, true);
+        const juce::File wav = tmp.folder.getChildFile("wide" + juce::String(iChannels) + ".wav");
+        ASSERT_TRUE(wav.replaceWithData(bytes.getData(), bytes.getSize()));
+        expectRefusedWithReason(analyse(wav.getFullPathName()), juce::String(iChannels) + " channels");
+    }
+    const juce::File aiff =
+        juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("aiff-5121-channels-comm-size-zero.aiff");
+    ASSERT_TRUE(aiff.existsAsFile());
+    expectRefusedWithReason(analyse(aiff.getFullPathName()), "AIFF of 5121 channels");
+
+    // The widest frame that still decodes: 2880 channels of 16 bits.
+    constexpr int kFrames = 100;
+    juce::MemoryBlock bytes = rawWavHeader(2880, 44100, kFrames * 5760U, kFrames * 5760U + 36U);
+    bytes.setSize(bytes.getSize() + kFrames * 5760U, true);
+    const juce::File widest = tmp.folder.getChildFile("2880.wav");
+    ASSERT_TRUE(widest.replaceWithData(bytes.getData(), bytes.getSize()));
+    const stOutcome sOut = analyse(widest.getFullPathName());
+    EXPECT_TRUE(sOut.bOpened) << sOut.sOpenError;
+    EXPECT_EQ(sOut.iLength, kFrames);
+}
+
 TEST(FileCatalogue, ZeroChannelsAreRefused)
 {
     TempFolder tmp;

@@ -4,6 +4,8 @@ ryv_add_test(reliabilityFileTest LABEL reliability CUSTOM_MAIN
   SOURCES FileCatalogueTest.cpp ${_juce_main}
   LIBS ryvBEATDemoCore)
 target_include_directories(reliabilityFileTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
+target_compile_definitions(reliabilityFileTest PRIVATE
+  RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 ryv_add_test(reliabilityThreadTest LABEL reliability CUSTOM_MAIN
   SOURCES ThreadingTest.cpp ${_juce_main}

@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "ControllableAudio/sources/PcmFileExtent.h"
 #include "DisplayText.h"
 
 namespace ryvbeat
@@ -142,6 +143,13 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, std:
         error = "The file holds no audio channels.";
         return nullptr;
     }
+    if (!kxoControllableAudio::readerCanDecodeFrames(*reader))
+    {
+        error = "Too many channels to read (" + std::to_string(reader->numChannels) + ").";
+        return nullptr;
+    }
+    // A damaged header can claim far more samples than the file holds.
+    kxoControllableAudio::limitReaderToFileContent(*reader, file);
     // Beat positions are 32-bit sample indices.
     if (reader->lengthInSamples >= std::numeric_limits<int32_t>::max())
     {

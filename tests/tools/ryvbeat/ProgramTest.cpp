@@ -56,6 +56,26 @@ protected:
         return name;
     }
 
+    /** A 16-bit PCM WAV of one silent frame: enough for the reader to take the header. */
+    static void writeWavHeaderOnly(const juce::File& file, int iChannels)
+    {
+        juce::MemoryOutputStream out;
+        out.write("RIFF", 4);
+        out.writeInt(36 + 2 * iChannels);
+        out.write("WAVEfmt ", 8);
+        out.writeInt(16);
+        out.writeShort(1);
+        out.writeShort(static_cast<short>(iChannels));
+        out.writeInt(static_cast<int>(kRate));
+        out.writeInt(static_cast<int>(kRate) * 2 * iChannels);
+        out.writeShort(static_cast<short>(2 * iChannels));
+        out.writeShort(16);
+        out.write("data", 4);
+        out.writeInt(2 * iChannels);
+        out.writeRepeatedByte(0, static_cast<size_t>(2 * iChannels));
+        EXPECT_TRUE(file.replaceWithData(out.getData(), out.getDataSize()));
+    }
+
     static juce::var parseJson(const std::string& text)
     {
         juce::var parsed;
@@ -193,14 +213,18 @@ TEST_F(RyvbeatProgram, BatchGoesOnPastUnreadableFilesAndFailsAtTheEnd)
 {
     const auto first = song("first.wav");
     m_dir.getChildFile("garbage.wav").replaceWithText("this is not audio");
+    writeWavHeaderOnly(m_dir.getChildFile("wide.wav"), 3000);
     const auto last = song("last.wav", kSongSeconds, 100.0);
-    const auto result =
-        run({"analyze", first, "garbage.wav", "missing.wav", last, "--jobs", "2", "--format", "jsonl"});
+    const auto result = run({"analyze", first, "garbage.wav", "missing.wav", "wide.wav", last, "--jobs", "2",
+                             "--format", "jsonl"});
     EXPECT_EQ(result.exitCode, 1);
     const auto rows = lines(result.out);
-    ASSERT_EQ(rows.size(), 4u) << result.out;
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"first.wav", "ok"}, {"garbage.wav", "error"}, {"missing.wav", "error"}, {"last.wav", "ok"}};
+    ASSERT_EQ(rows.size(), 5u) << result.out;
+    const std::vector<std::pair<std::string, std::string>> expected = {{"first.wav", "ok"},
+                                                                       {"garbage.wav", "error"},
+                                                                       {"missing.wav", "error"},
+                                                                       {"wide.wav", "error"},
+                                                                       {"last.wav", "ok"}};
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto file = parseJson(rows[i]);
@@ -209,7 +233,8 @@ TEST_F(RyvbeatProgram, BatchGoesOnPastUnreadableFilesAndFailsAtTheEnd)
     }
     EXPECT_EQ(parseJson(rows[1])["error"].toString(), "Unsupported file format!");
     EXPECT_EQ(parseJson(rows[2])["error"].toString(), "File not found.");
-    EXPECT_NE(result.err.find("2 failed"), std::string::npos) << result.err;
+    EXPECT_EQ(parseJson(rows[3])["error"].toString(), "Too many channels to read (3000).");
+    EXPECT_NE(result.err.find("3 failed"), std::string::npos) << result.err;
 }
 
 TEST_F(RyvbeatProgram, ShortFileCarriesTheApplicationsWarning)

@@ -117,7 +117,7 @@ int MemoryAudioSource::readFromFile(const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
+    if (reader == nullptr || !readerCanDecodeFrames(*reader))
         return kNoReader;
     if (reader->numChannels == 0)
         return kNoChannels;

@@ -6,6 +6,13 @@ namespace
 {
 // A file with more chunks before its samples than this is not one we take.
 constexpr int kMaxChunks = 4096;
+// The stack block JUCE's WAV and AIFF readers decode through (480 * 3 * 4 bytes).
+constexpr juce::int64 kReaderBlockBytes = 5760;
+
+bool isPcmFileReader(const juce::AudioFormatReader& reader)
+{
+    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+}
 
 bool idIs(const char* pcId, const char* pcExpected)
 {
@@ -60,10 +67,18 @@ juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iB
 
 void limitReaderToFileContent(juce::AudioFormatReader& reader, const juce::File& file)
 {
-    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
+    if (!isPcmFileReader(reader))
         return;
     const auto iHeld = pcmFramesHeldByFile(file, (int)reader.numChannels, (int)reader.bitsPerSample);
     if (iHeld >= 0 && iHeld < reader.lengthInSamples)
         reader.lengthInSamples = iHeld;
+}
+
+bool readerCanDecodeFrames(const juce::AudioFormatReader& reader)
+{
+    if (!isPcmFileReader(reader))
+        return true;
+    const juce::int64 iFrameBytes = (juce::int64)reader.numChannels * ((reader.bitsPerSample + 7) / 8);
+    return iFrameBytes <= kReaderBlockBytes;
 }
 } // namespace kxoControllableAudio

@@ -15,4 +15,10 @@ juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iB
 /** Limits a WAV or AIFF reader opened on @p file to the frames the file really holds; leaves
     other formats alone. Call right after opening, before the length is used. */
 void limitReaderToFileContent(juce::AudioFormatReader& reader, const juce::File& file);
+
+/** False for a WAV or AIFF reader whose sample frame is wider than the block JUCE's readers decode
+    at a time (5760 bytes: more than 2880 channels of 16 bits, 1920 of 24, 1440 of 32). Such a
+    reader advances by zero frames per block, so the first read from it never returns; the file
+    must be refused. True for every other reader. */
+bool readerCanDecodeFrames(const juce::AudioFormatReader& reader);
 } // namespace kxoControllableAudio

@@ -97,12 +97,12 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(cons
     formats.registerFormat(new juce::AiffAudioFormat(), false);
     formats.registerFormat(new juce::FlacAudioFormat(), false);
     formats.registerFormat(new juce::OggVorbisAudioFormat(), false);
-    auto* reader = formats.createReaderFor(file);
-    if (reader == nullptr)
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr || !readerCanDecodeFrames(*reader))
         return nullptr;
     limitReaderToFileContent(*reader, file);
     sampleRate = reader->sampleRate;
-    return new juce::AudioFormatReaderSource(reader, true);
+    return new juce::AudioFormatReaderSource(reader.release(), true);
 }
 
 void StreamingFileAudioSource::closeFile(bool forgetFormat)
