@@ -12,6 +12,16 @@ ryv_add_test(reliabilityThreadTest LABEL reliability CUSTOM_MAIN
   LIBS ryvBEATDemoCore)
 target_include_directories(reliabilityThreadTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
 
+# The permission cases cannot fail for root; a root run repeats them as the user nobody.
+function(ryv_add_unprivileged_test name target filter)
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/run-unprivileged.sh" $<TARGET_FILE:${target}>
+            --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES LABELS reliability SKIP_RETURN_CODE 77 TIMEOUT 120)
+endfunction()
+ryv_add_unprivileged_test(reliabilityFilePermissionsTest reliabilityFileTest
+  FileCatalogue.AnUnreadableFileIsRefusedWithAReason)
+
 # Hours of audio and hundreds of files: not part of the regular suite.
 option(RYV_STRESS_TESTS "Register the long stress tests (label stress) with CTest" OFF)
 add_executable(reliabilityStressTest StressTest.cpp ${_juce_main})
@@ -29,6 +39,8 @@ ryv_add_test(reliabilityStateTest LABEL reliability CUSTOM_MAIN
   LIBS ryvBEATDemoCore ControllableToolbox)
 target_compile_definitions(reliabilityStateTest PRIVATE
   RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+ryv_add_unprivileged_test(reliabilityStatePermissionsTest reliabilityStateTest
+  CorruptState.AFailedSaveLeavesThePreviousFileWhole)
 
 # The analyser's cache, once the command-line tool is part of the build.
 if(TARGET ryvbeatCore)
