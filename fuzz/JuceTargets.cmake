@@ -6,14 +6,6 @@ foreach(dir thirdparty/juce ControllableLib SharedGUIComps sonicCL ryvBEATDemo)
   endif()
 endforeach()
 
-# JUCE's FLAC reader scales samples with a left shift of negative values (defined since C++20,
-# arithmetic on every compiler we use): every FLAC file would stop there, so that one check is
-# off for that one source.
-if(TARGET ryvJUCE)
-  set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
-    TARGET_DIRECTORY ryvJUCE PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
-endif()
-
 set(_juce_fuzzers "")
 if(TARGET ryvBEATDemoCore)
   ryv_add_fuzzer(fuzz_files SOURCES files/FileFuzzer.cpp LIBS ryvBEATDemoCore)

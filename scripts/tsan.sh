@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # ThreadSanitizer (clang) over the tests that use more than one thread: the parameter framework's
 # cross-thread tests, the audio chain (playback chains pulled on one thread while parameters change
-# on another), the analysis task and the reliability tests. Build directory build-rely-tsan.
+# on another), the analysis task (its tests open a window: xvfb-run when there is no display) and
+# the reliability tests. Build directory build-rely-tsan.
 #   scripts/tsan.sh [ctest arguments...]   default: the threading tests listed below
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RYV_TSAN_BUILD_DIR:-$root/build-rely-tsan}"
 jobs="${RYV_JOBS:-2}"
 # Test executables with threads in them; ctest -R pattern.
-default_tests='^(ControllableLibTests|ControllableAudioTests|sonicCLTests|ryvBEATDemoCoreTests|reliabilityEngineTest|reliabilityFileTest|reliabilityThreadTest|kxoVecLibTests)$'
+default_tests='^(ryvbeatProgramTests|ryvBEATDemoGUITests|ControllableLibTests|ControllableAudioTests|sonicCLTests|ryvBEATDemoCoreTests|reliabilityEngineTest|reliabilityFileTest|reliabilityThreadTest|kxoVecLibTests)$'
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYV_BUILD_BENCH=OFF \
       -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
@@ -20,4 +21,10 @@ cmake --build "$build" -j"$jobs" --target $targets
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 args=("$@")
 [[ ${#args[@]} -eq 0 ]] && args=(-R "$default_tests")
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE "stress|gui" "${args[@]}"
+run=(ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE stress "${args[@]}")
+# The analysis task's tests open its progress window.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+else
+  "${run[@]}"
+fi

@@ -50,7 +50,8 @@ juce::File writeWav(const TempFolder& tmp, const juce::String& sName, const juce
 }
 
 // A canonical 16-bit PCM WAV header with the given fields, for headers JUCE's writer never makes.
-juce::MemoryBlock rawWavHeader(int iChannels, int iRate, juce::uint32 uDataBytes, juce::uint32 uRiffBytes)
+juce::MemoryBlock rawWavHeader(int iChannels, int iRate, juce::uint32 uDataBytes, juce::uint32 uRiffBytes,
+                               int iBits = 16)
 {
     juce::MemoryOutputStream out;
     out.write("RIFF", 4);
@@ -60,9 +61,9 @@ juce::MemoryBlock rawWavHeader(int iChannels, int iRate, juce::uint32 uDataBytes
     out.writeShort(1); // PCM
     out.writeShort(static_cast<short>(iChannels));
     out.writeInt(iRate);
-    out.writeInt(iRate * iChannels * 2);
-    out.writeShort(static_cast<short>(iChannels * 2));
-    out.writeShort(16);
+    out.writeInt(iRate * iChannels * ((iBits + 7) / 8));
+    out.writeShort(static_cast<short>(iChannels * ((iBits + 7) / 8)));
+    out.writeShort(static_cast<short>(iBits));
     out.write("data", 4);
     out.writeInt(static_cast<int>(uDataBytes));
     return out.getMemoryBlock();
@@ -118,15 +119,13 @@ TEST(FileCatalogue, DataChunkLargerThanTheFileReadsWhatIsThere)
     TempFolder tmp;
     const int iFrames = static_cast<int>(kRate * kSongSeconds);
     const auto buffer = ryvtest::makeClickTrack(kRate, 120.0, kSongSeconds, 1);
-    juce::MemoryBlock file = rawWavHeader(1, static_cast<int>(kRate), 0x7ffff000U, 0x7ffff024U);
+    juce::MemoryOutputStream file;
+    file << rawWavHeader(1, static_cast<int>(kRate), 0x7ffff000U, 0x7ffff024U);
     for (int i = 0; i < iFrames; ++i)
-    {
-        const auto sSample =
-            static_cast<juce::int16>(juce::jlimit(-32767.F, 32767.F, buffer.getSample(0, i) * 32767.F));
-        file.append(&sSample, sizeof(sSample));
-    }
+        file.writeShort(
+            static_cast<short>(juce::jlimit(-32767.F, 32767.F, buffer.getSample(0, i) * 32767.F)));
     const juce::File wav = tmp.folder.getChildFile("long-header.wav");
-    ASSERT_TRUE(wav.replaceWithData(file.getData(), file.getSize()));
+    ASSERT_TRUE(wav.replaceWithData(file.getData(), file.getDataSize()));
     const stOutcome sOut = analyse(wav.getFullPathName());
     // Only the samples the file holds are analysed.
     EXPECT_EQ(sOut.iLength, iFrames);
@@ -135,23 +134,35 @@ TEST(FileCatalogue, DataChunkLargerThanTheFileReadsWhatIsThere)
 
 // Found by fuzzing: JUCE's WAV and AIFF readers decode through a 5760-byte block, so a frame wider
 // than that (thousands of channels) makes them advance by zero frames and the first read never
-// returns. The file sources refuse such files. The AIFF is the fuzzer's input: a COMM chunk of
-// size 0 whose fields still say 5121 channels of 16 bits.
-TEST(FileCatalogue, FramesWiderThanTheReadersBlockAreRefused)
+// returns; an AIFF of 0-bit samples divides by its zero-byte frame; depths other than 8, 16, 24
+// and 32 bits decode to nothing. The file sources refuse such files. The AIFFs are the fuzzer's
+// inputs: a COMM chunk of size 0 whose fields still say 5121 channels of 16 bits, and a COMM
+// chunk of 0-bit samples with no sound chunk.
+TEST(FileCatalogue, SampleLayoutsTheReadersCannotDecodeAreRefused)
 {
     TempFolder tmp;
-    for (int iChannels : {2881, 32767})
+    struct stCase
     {
-        juce::MemoryBlock bytes = rawWavHeader(iChannels, 44100, 4U * iChannels, 4U * iChannels + 36U);
-        bytes.setSize(bytes.getSize() + 4U * iChannels, true);
-        const juce::File wav = tmp.folder.getChildFile("wide" + juce::String(iChannels) + ".wav");
+        int iChannels;
+        int iBits;
+    };
+    for (const stCase& sCase : {stCase{2881, 16}, stCase{32767, 16}, stCase{1921, 24}, stCase{2, 12}})
+    {
+        const juce::uint32 uBytes = 4U * static_cast<juce::uint32>(sCase.iChannels);
+        juce::MemoryBlock bytes = rawWavHeader(sCase.iChannels, 44100, uBytes, uBytes + 36U, sCase.iBits);
+        bytes.setSize(bytes.getSize() + uBytes, true);
+        const juce::String sName =
+            juce::String(sCase.iChannels) + " channels of " + juce::String(sCase.iBits);
+        const juce::File wav = tmp.folder.getChildFile(sName + ".wav");
         ASSERT_TRUE(wav.replaceWithData(bytes.getData(), bytes.getSize()));
-        expectRefusedWithReason(analyse(wav.getFullPathName()), juce::String(iChannels) + " channels");
+        expectRefusedWithReason(analyse(wav.getFullPathName()), sName);
     }
-    const juce::File aiff =
-        juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("aiff-5121-channels-comm-size-zero.aiff");
-    ASSERT_TRUE(aiff.existsAsFile());
-    expectRefusedWithReason(analyse(aiff.getFullPathName()), "AIFF of 5121 channels");
+    for (const char* pcFile : {"aiff-5121-channels-comm-size-zero.aiff", "aiff-0-bits-no-sound-chunk.aiff"})
+    {
+        const juce::File aiff = juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile(pcFile);
+        ASSERT_TRUE(aiff.existsAsFile());
+        expectRefusedWithReason(analyse(aiff.getFullPathName()), pcFile);
+    }
 
     // The widest frame that still decodes: 2880 channels of 16 bits.
     constexpr int kFrames = 100;

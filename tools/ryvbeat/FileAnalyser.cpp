@@ -145,7 +145,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, std:
     }
     if (!kxoControllableAudio::readerCanDecodeFrames(*reader))
     {
-        error = "Too many channels to read (" + std::to_string(reader->numChannels) + ").";
+        error = "Unsupported sample layout: " + std::to_string(reader->numChannels) + " channels of " +
+                std::to_string(reader->bitsPerSample) + " bits.";
         return nullptr;
     }
     // A damaged header can claim far more samples than the file holds.

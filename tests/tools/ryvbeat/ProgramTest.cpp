@@ -233,7 +233,7 @@ TEST_F(RyvbeatProgram, BatchGoesOnPastUnreadableFilesAndFailsAtTheEnd)
     }
     EXPECT_EQ(parseJson(rows[1])["error"].toString(), "Unsupported file format!");
     EXPECT_EQ(parseJson(rows[2])["error"].toString(), "File not found.");
-    EXPECT_EQ(parseJson(rows[3])["error"].toString(), "Too many channels to read (3000).");
+    EXPECT_EQ(parseJson(rows[3])["error"].toString(), "Unsupported sample layout: 3000 channels of 16 bits.");
     EXPECT_NE(result.err.find("3 failed"), std::string::npos) << result.err;
 }
 

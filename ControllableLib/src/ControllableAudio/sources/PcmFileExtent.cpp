@@ -78,7 +78,12 @@ bool readerCanDecodeFrames(const juce::AudioFormatReader& reader)
 {
     if (!isPcmFileReader(reader))
         return true;
-    const juce::int64 iFrameBytes = (juce::int64)reader.numChannels * ((reader.bitsPerSample + 7) / 8);
-    return iFrameBytes <= kReaderBlockBytes;
+    // The readers decode these depths only; others leave the caller's buffer unwritten, and a
+    // frame of no whole byte divides by zero.
+    const unsigned int uBits = reader.bitsPerSample;
+    if (uBits != 8 && uBits != 16 && uBits != 24 && uBits != 32)
+        return false;
+    const juce::int64 iFrameBytes = (juce::int64)reader.numChannels * uBits / 8;
+    return iFrameBytes > 0 && iFrameBytes <= kReaderBlockBytes;
 }
 } // namespace kxoControllableAudio

@@ -16,9 +16,10 @@ juce::int64 pcmFramesHeldByFile(const juce::File& file, int iNumChannels, int iB
     other formats alone. Call right after opening, before the length is used. */
 void limitReaderToFileContent(juce::AudioFormatReader& reader, const juce::File& file);
 
-/** False for a WAV or AIFF reader whose sample frame is wider than the block JUCE's readers decode
-    at a time (5760 bytes: more than 2880 channels of 16 bits, 1920 of 24, 1440 of 32). Such a
-    reader advances by zero frames per block, so the first read from it never returns; the file
-    must be refused. True for every other reader. */
+/** False for a WAV or AIFF reader that JUCE cannot decode: samples of other than 8, 16, 24 or
+    32 bits (the reader writes nothing, or divides by a frame of zero bytes), or a frame wider
+    than the block the readers decode at a time (5760 bytes: more than 2880 channels of 16 bits,
+    1920 of 24, 1440 of 32; such a reader advances by zero frames and the first read never
+    returns). Such files must be refused. True for every other reader. */
 bool readerCanDecodeFrames(const juce::AudioFormatReader& reader);
 } // namespace kxoControllableAudio

@@ -54,14 +54,18 @@ void AbstractDelegatingParameter::replaceValueList(const ParameterValueList*, Pa
     KXO_PRECONDITION(false && "a delegating parameter holds no value lists");
 }
 
-void AbstractDelegatingParameter::setConverter(ValueConverter*)
+// Both refuse, but the caller handed the object over: a reference taken and dropped here frees
+// an object nobody else holds instead of leaking it.
+void AbstractDelegatingParameter::setConverter(ValueConverter* converter)
 {
     KXO_PRECONDITION(false && "define the converter on the target");
+    const kxoControllableAPI::ValueConverterPtr refused(converter);
 }
 
-void AbstractDelegatingParameter::setModifier(ValueModifier*)
+void AbstractDelegatingParameter::setModifier(ValueModifier* modifier)
 {
     KXO_PRECONDITION(false && "define the modifier on the target");
+    const kxoControllableAPI::ValueModifierPtr refused(modifier);
 }
 
 void AbstractDelegatingParameter::changeListenerCallback(ParameterPtr changedParameter)
