@@ -61,7 +61,7 @@ juce::MemoryBlock rawWavHeader(int iChannels, int iRate, juce::uint32 uDataBytes
     out.writeShort(1); // PCM
     out.writeShort(static_cast<short>(iChannels));
     out.writeInt(iRate);
-    out.writeInt(iRate * iChannels * ((iBits + 7) / 8));
+    out.writeInt(static_cast<int>(static_cast<juce::int64>(iRate) * iChannels * ((iBits + 7) / 8)));
     out.writeShort(static_cast<short>(iChannels * ((iBits + 7) / 8)));
     out.writeShort(static_cast<short>(iBits));
     out.write("data", 4);
@@ -173,6 +173,18 @@ TEST(FileCatalogue, SampleLayoutsTheReadersCannotDecodeAreRefused)
     const stOutcome sOut = analyse(widest.getFullPathName());
     EXPECT_TRUE(sOut.bOpened) << sOut.sOpenError;
     EXPECT_EQ(sOut.iLength, kFrames);
+}
+
+// Found by fuzzing: a FLAC file with a second STREAMINFO block claiming two channels over mono
+// frames made JUCE's FLAC reader read a channel pointer libFLAC never set. FLAC files are read by
+// our checked reader, which refuses a file whose metadata libFLAC cannot read (as here) and reads
+// frames that disagree with the header as silence.
+TEST(FileCatalogue, FlacWithDamagedMetadataIsRefused)
+{
+    const juce::File flac =
+        juce::File(RYV_RELIABILITY_DATA_DIR).getChildFile("flac-second-streaminfo-block.flac");
+    ASSERT_TRUE(flac.existsAsFile());
+    expectRefusedWithReason(analyse(flac.getFullPathName()), "second STREAMINFO block");
 }
 
 TEST(FileCatalogue, ZeroChannelsAreRefused)

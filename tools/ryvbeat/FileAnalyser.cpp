@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
 #include "DisplayText.h"
 
@@ -131,7 +132,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, std:
         return nullptr;
     }
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats(); // WAV, AIFF, FLAC, Ogg Vorbis, MP3
+    kxoControllableAudio::registerAudioFileFormats(formats, true); // WAV, AIFF, FLAC, Ogg Vorbis, MP3
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
     {

@@ -1,5 +1,6 @@
 #include "ControllableAudio/sources/MemoryAudioSource.h"
 
+#include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
 
 #include "ControllableAudio/core/SampleLimits.h"
@@ -115,7 +116,7 @@ void MemoryAudioSource::replaceSampleData(juce::AudioBuffer<float>* buffer, bool
 int MemoryAudioSource::readFromFile(const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerAudioFileFormats(formats, true);
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr || !readerCanDecodeFrames(*reader))
         return kNoReader;

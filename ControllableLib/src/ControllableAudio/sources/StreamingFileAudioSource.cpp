@@ -1,5 +1,6 @@
 #include "ControllableAudio/sources/StreamingFileAudioSource.h"
 
+#include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
 
 namespace kxoControllableAudio
@@ -93,10 +94,7 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(cons
                                                                             double& sampleRate)
 {
     juce::AudioFormatManager formats;
-    formats.registerFormat(new juce::WavAudioFormat(), true);
-    formats.registerFormat(new juce::AiffAudioFormat(), false);
-    formats.registerFormat(new juce::FlacAudioFormat(), false);
-    formats.registerFormat(new juce::OggVorbisAudioFormat(), false);
+    registerAudioFileFormats(formats, false);
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr || !readerCanDecodeFrames(*reader))
         return nullptr;
