@@ -8,6 +8,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$root/scripts/ccache-env.sh"
 build="${RYV_FUZZ_BUILD_DIR:-$root/build-rely-fuzz}"
 seconds=300
 only=""

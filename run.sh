@@ -8,6 +8,7 @@ set -euo pipefail
 caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
+. scripts/ccache-env.sh
 ./scripts/install-deps.sh
 cmake -S . -B build >&2
 

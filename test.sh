@@ -5,6 +5,8 @@
 # Any further arguments are passed to ctest (for example: -L kxoVecLib, -R Fft).
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
+. scripts/ccache-env.sh
 
 ./scripts/install-deps.sh
 
