@@ -21,7 +21,7 @@ AudioEventTimeline::~AudioEventTimeline()
 
 double AudioEventTimeline::getCurrentTime() const
 {
-    return *m_pdCurrentTime;
+    return kxoControllableLib::loadRawValue(m_pdCurrentTime);
 }
 
 void AudioEventTimeline::setCurrentTime(const double& time)

@@ -57,7 +57,7 @@ void AudioSourceChain::PositionableProxy::getNextAudioBlock(const juce::AudioSou
 {
     // Seek only when "nextReadPosition" was written since the proxy last set it; a
     // seek made on the target itself (through the root's own parameters) stands.
-    const int requested = *m_nextReadPosition.getRawValuePtr();
+    const int requested = m_nextReadPosition.loadRaw();
     if (m_pTarget != nullptr && requested != m_iPublishedPosition &&
         requested != m_pTarget->getNextReadPosition())
         m_pTarget->setNextReadPosition(requested);

@@ -23,13 +23,13 @@ BalanceAudioSource::BalanceAudioSource()
 
 void BalanceAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
-    const double balance = *m_balance.getRawValuePtr();
+    const double balance = m_balance.loadRaw();
     const double leftGain = balance > 0.0 ? 1.0 - balance : 1.0;
     const double rightGain = balance < 0.0 ? 1.0 + balance : 1.0;
     const double gain = juce::jmin(leftGain, rightGain);
     if (gain != m_dTargetGain)
     {
-        m_iRampSamplesLeft = *m_balanceRamp.getRawValuePtr();
+        m_iRampSamplesLeft = m_balanceRamp.loadRaw();
         m_dTargetGain = gain;
     }
 

@@ -69,10 +69,10 @@ void GainAudioSource::onEndCrossfadeOut()
 void GainAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
     auto& buffer = *block.buffer;
-    const double target = *m_gain.getRawValuePtr();
+    const double target = m_gain.loadRaw();
     if (target != m_dTargetGain)
     {
-        m_iRampSamplesLeft = *m_gainRamp.getRawValuePtr();
+        m_iRampSamplesLeft = m_gainRamp.loadRaw();
         m_dTargetGain = target;
     }
     if (m_bRampReset)
@@ -103,7 +103,7 @@ void GainAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& bloc
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.applyGain(c, start, remaining, (float)gain);
 
-    if (!isInCrossfadeOut() && *m_detectClipping.getRawValuePtr())
+    if (!isInCrossfadeOut() && m_detectClipping.loadRaw())
         detectClippingInActiveBufferRegion(block);
 }
 
@@ -113,10 +113,10 @@ void GainAudioSource::detectClippingInActiveBufferRegion(const juce::AudioSource
     for (int c = 0; c < block.buffer->getNumChannels(); ++c)
         peak = juce::jmax(peak, block.buffer->getMagnitude(c, block.startSample, block.numSamples));
 
-    if (peak > 1.0f && !*m_clipping.getRawValuePtr())
+    if (peak > 1.0f && !m_clipping.loadRaw())
     {
         m_clippingFlag.set(true, false);
-        m_iClipHoldLeft = *m_clipReleaseSamples.getRawValuePtr();
+        m_iClipHoldLeft = m_clipReleaseSamples.loadRaw();
         m_clipping.getParameter()->informChangeListeners(false, false);
     }
     else if (m_iClipHoldLeft >= 1)

@@ -39,8 +39,8 @@ void MemoryAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& bl
         block.clearActiveBufferRegion();
         return;
     }
-    int position = *m_nextReadPosition.getRawValuePtr();
-    const bool looping = *m_looping.getRawValuePtr();
+    int position = m_nextReadPosition.loadRaw();
+    const bool looping = m_looping.loadRaw();
     const int length = m_pBuffer->getNumSamples();
     const int bufferChannels = m_pBuffer->getNumChannels();
     auto& out = *block.buffer;
@@ -85,17 +85,17 @@ void MemoryAudioSource::setNextReadPosition(juce::int64 position)
 
 juce::int64 MemoryAudioSource::getNextReadPosition() const
 {
-    return *m_nextReadPosition.getRawValuePtr();
+    return m_nextReadPosition.loadRaw();
 }
 
 juce::int64 MemoryAudioSource::getTotalLength() const
 {
-    return *m_totalLength.getRawValuePtr();
+    return m_totalLength.loadRaw();
 }
 
 bool MemoryAudioSource::isLooping() const
 {
-    return *m_looping.getRawValuePtr();
+    return m_looping.loadRaw();
 }
 
 void MemoryAudioSource::setLooping(bool shouldLoop)

@@ -84,12 +84,12 @@ kxoControllableAPI::ParameterPtr MetronomeAudioSource::getClickGain() const
 void MetronomeAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
     pullChainedInput(block);
-    if (!*m_clickTrigger.getRawValuePtr())
+    if (!m_clickTrigger.loadRaw())
         return;
     const int n = juce::jmin(block.numSamples, kClickLength - m_iClickReadPosition);
     if (n <= 0)
         return;
-    const auto gain = (float)*m_clickGain.getRawValuePtr();
+    const auto gain = (float)m_clickGain.loadRaw();
     for (int c = 0; c < block.buffer->getNumChannels(); ++c)
         block.buffer->addFrom(c, block.startSample, m_clickSound, 0, m_iClickReadPosition, n, gain);
     m_iClickReadPosition += n;

@@ -11,7 +11,7 @@ MuteAudioSource::MuteAudioSource() : m_mute(kxoControllableAPI::ParameterType::B
 
 void MuteAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
-    if (*m_mute.getRawValuePtr())
+    if (m_mute.loadRaw())
         block.clearActiveBufferRegion();
 }
 } // namespace kxoControllableAudio

@@ -21,7 +21,7 @@ juce::PositionableAudioSource* PositionableReverser::getPositionableInput() cons
 void PositionableReverser::prepareToPlay(int samplesPerBlockExpected, double)
 {
     m_scratch.setSize(kScratchChannels, samplesPerBlockExpected);
-    m_bSeekPending = *m_reverse.getRawValuePtr();
+    m_bSeekPending = m_reverse.loadRaw();
 }
 
 void PositionableReverser::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
@@ -39,7 +39,7 @@ void PositionableReverser::getNextAudioBlock(const juce::AudioSourceChannelInfo&
     const auto total = input->getTotalLength();
     jassert(isValidSampleCount(total));
     const int pos = m_iNextReadPosition;
-    const bool reverse = *m_reverse.getRawValuePtr();
+    const bool reverse = m_reverse.loadRaw();
 
     if (reverse)
     {

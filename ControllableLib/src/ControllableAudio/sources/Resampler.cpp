@@ -76,7 +76,7 @@ void Resampler::releaseResources()
 void Resampler::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
     const juce::ScopedLock lock(m_lock);
-    const double ratio = *m_ratio.getRawValuePtr();
+    const double ratio = m_ratio.loadRaw();
     if (m_pResampler != nullptr)
         m_pResampler->setResamplingRatio(ratio);
     if (std::abs(ratio - 1.0) < kBypassTolerance || m_pResampler == nullptr)

@@ -60,7 +60,7 @@ public:
     {
         if (m_pRawValue == nullptr)
             return T{};
-        T value = *m_pRawValue;
+        T value = loadRawValue(m_pRawValue);
         if (m_bHasModifier)
             for (int i = 0; i < m_modifiers.size(); ++i)
                 if (auto* modifier = m_modifiers.getUnchecked(i))
@@ -78,8 +78,8 @@ public:
             for (int i = 0; i < m_modifiers.size(); ++i)
                 if (auto* modifier = m_modifiers.getUnchecked(i))
                     modifier->modifyOnSet(m_values.getUnchecked(i), value, &value);
-        const bool changed = !(*m_pRawValue == value);
-        *m_pRawValue = value;
+        const bool changed = !(loadRawValue(m_pRawValue) == value);
+        storeRawValue(m_pRawValue, value);
         if (m_bHasChoices && !m_values.isEmpty())
             m_values.getLast()->updateChoiceIndex();
         if (inform && changed && m_pParameter != nullptr)

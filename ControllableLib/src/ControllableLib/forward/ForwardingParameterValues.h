@@ -74,7 +74,7 @@ public:
             this->m_targetParameter->addChangeListener(this, false);
         if (target != nullptr && !target->isUndefined())
         {
-            this->m_rawValue = getTargetValue();
+            kxoControllableLib::storeRawValue(&this->m_rawValue, getTargetValue());
             this->m_bUndefined = false;
         }
     }

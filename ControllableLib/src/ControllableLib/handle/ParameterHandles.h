@@ -134,6 +134,8 @@ public:
     }
 
     const Raw* getRawValuePtr() const { return m_pRawValue; }
+    /** The current raw value, read whole (see loadRawValue); needs a raw storage. */
+    Raw loadRaw() const { return kxoControllableLib::loadRawValue(m_pRawValue); }
 
 private:
     Raw* m_pRawValue = nullptr;
@@ -146,7 +148,7 @@ private:
         gain.minValue = 0.0;
         gain.maxValue = 2.0;
         gain.choices[0] = 0.5;     // or gain.choices.addChoiceValue (0.5)
-        ... *gain.getRawValuePtr() on the audio thread */
+        ... gain.loadRaw() on the audio thread */
 class FloatParamDefHandle : public AbstractParamDefHandle,
                             public FloatParameterHandle,
                             public DefinedValues<FloatValueWrapper>,

@@ -1,6 +1,7 @@
 #pragma once
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/value/AbstractParameterValue.h"
+#include "ControllableLib/value/RawValueAccess.h"
 
 #include <type_traits>
 
@@ -29,7 +30,7 @@ public:
     virtual int validateSetAndInform(const T& value) = 0;
     virtual int modifyAndValidate(const T& in, T* out) = 0;
     virtual void setAndInform(const T& value) { setRawValue(value); }
-    virtual T getRawValue() { return m_rawValue; }
+    virtual T getRawValue() { return loadRawValue(&m_rawValue); }
     virtual void setRawValue(const T& value)
     {
         const bool wasUndefined = isUndefined();
@@ -65,7 +66,7 @@ public:
 
 protected:
     /** Where setRawValue puts the value; dynamic values store elsewhere. */
-    virtual void storeRawValue(const T& value) { m_rawValue = value; }
+    virtual void storeRawValue(const T& value) { kxoControllableLib::storeRawValue(&m_rawValue, value); }
 
     T m_rawValue;
 };
