@@ -1,6 +1,8 @@
 #pragma once
 #include "ControllableLib/ControllableAPI.h"
 
+#include <atomic>
+
 namespace kxoControllableLib
 {
 /** Owning parameter, role, undefined flag and choice index of a value.
@@ -28,8 +30,9 @@ protected:
 
     kxoControllableAPI::Parameter* m_pParameter; // owns this value
     kxoControllableAPI::ParameterValueRole m_eRole;
-    bool m_bUndefined = true;
-    int m_iChoiceIndex = 0;
+    // Set on whichever thread sets the value, read on any other.
+    std::atomic<bool> m_bUndefined{true};
+    std::atomic<int> m_iChoiceIndex{0};
 
     JUCE_DECLARE_NON_COPYABLE(AbstractParameterValue)
 };
