@@ -118,3 +118,24 @@ TEST(CorruptState, TextEndingInABrokenUtf8SequenceIsRefused)
 {
     expectTextRefusedAndNothingChanged("state-invalid-utf8.bin");
 }
+
+// Found by fuzz_state: an overlong UTF-8 form (E0 9A 91 for U+0691) passed JUCE's validity check;
+// a JUCE string then sized a copy of it by the two-byte canonical form but copied three bytes
+// (heap-buffer-overflow in substring). The serializer checks for well-formed UTF-8 itself.
+TEST(CorruptState, OverlongUtf8IsRefused)
+{
+    expectTextRefusedAndNothingChanged("state-overlong-utf8.xml");
+}
+
+TEST(CorruptState, NonAsciiNamesInEveryUtf8LengthStillLoad)
+{
+    StateFixture fixture;
+    const juce::String sName =
+        juce::CharPointer_UTF8("B\xc3\xa4r \xe2\x99\xab \xe6\x97\xa5 \xf0\x9d\x84\x9e.wav");
+    fixture.controllable->getParameter("audioFileName")->getValue()->setString(sName);
+    const juce::String sSaved = fixture.serializer->getStateAsText();
+    fixture.controllable->getParameter("audioFileName")->getValue()->setString("other.wav");
+    ASSERT_EQ(fixture.serializer->restoreState(sSaved), ControllableStateSerializer::kOk)
+        << fixture.serializer->getLastError();
+    EXPECT_EQ(fixture.controllable->getParameter("audioFileName")->getValue()->getString(), sName);
+}

@@ -69,6 +69,48 @@ private:
     juce::ReferenceCountedArray<Parameter> m_parameters;
     juce::ReferenceCountedArray<Parameter> m_copies;
 };
+
+/** Well-formed UTF-8 as RFC 3629 defines it: no overlong forms, no surrogates, nothing above
+    U+10FFFF, no cut sequence. JUCE's own check lets overlong forms through, and its strings then
+    size a copy by the shorter canonical form but copy the longer bytes. */
+bool isWellFormedUtf8(const unsigned char* p, int iNumBytes)
+{
+    int i = 0;
+    while (i < iNumBytes)
+    {
+        const unsigned char c = p[i];
+        int iTrail = 0;
+        unsigned char lo = 0x80, hi = 0xbf; // range of the first continuation byte
+        if (c < 0x80)
+            iTrail = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            iTrail = 1;
+        else if (c == 0xe0)
+            iTrail = 2, lo = 0xa0;
+        else if (c == 0xed)
+            iTrail = 2, hi = 0x9f;
+        else if (c >= 0xe1 && c <= 0xef)
+            iTrail = 2;
+        else if (c == 0xf0)
+            iTrail = 3, lo = 0x90;
+        else if (c == 0xf4)
+            iTrail = 3, hi = 0x8f;
+        else if (c >= 0xf1 && c <= 0xf3)
+            iTrail = 3;
+        else
+            return false;
+        if (iNumBytes - i - 1 < iTrail)
+            return false;
+        for (int k = 1; k <= iTrail; ++k)
+        {
+            const unsigned char t = p[i + k];
+            if (t < (k == 1 ? lo : 0x80) || t > (k == 1 ? hi : 0xbf))
+                return false;
+        }
+        i += 1 + iTrail;
+    }
+    return true;
+}
 } // namespace
 
 ControllableStateSerializer::ControllableStateSerializer(Controllable* controllable)
@@ -152,7 +194,7 @@ int ControllableStateSerializer::restoreState(const juce::String& xmlText)
     // its XML parser can loop forever on such damaged text, so neither ever sees it.
     const char* pcText = xmlText.toRawUTF8();
     const auto iNumBytes = (int)std::strlen(pcText);
-    if (!juce::CharPointer_UTF8::isValidString(pcText, iNumBytes))
+    if (!isWellFormedUtf8(reinterpret_cast<const unsigned char*>(pcText), iNumBytes))
         return fail(kErrorMalformedXml, "the text is not valid UTF-8");
     for (int i = 0; i < iNumBytes; ++i)
     {
