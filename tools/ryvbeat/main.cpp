@@ -17,6 +17,7 @@
 #include "ClickRender.h"
 #include "CommandLine.h"
 #include "ControllableLib/api/ParameterType.h"
+#include "ExportCommand.h"
 #include "OutputFile.h"
 #include "ResultStream.h"
 
@@ -227,6 +228,27 @@ int runRender(const CommandLine& line)
     return 0;
 }
 
+int runExportCommand(const CommandLine& line, std::FILE* pStdout)
+{
+    const auto files = inputsOf(line);
+    if (files.empty())
+    {
+        note("nothing to export");
+        return kExitFailed;
+    }
+    std::vector<std::string> outputs;
+    std::string why;
+    if (!planExportOutputs(line, files, outputs, why))
+    {
+        note(why);
+        return kExitUsage;
+    }
+    std::optional<AnalysisCache> cache;
+    if (!openCache(line.cacheDir, cache))
+        return kExitUsage;
+    return runExport(line, files, outputs, cache ? &*cache : nullptr, jobsFor(line), pStdout, note);
+}
+
 int run(const CommandLine& line, std::FILE* pResults)
 {
     switch (line.command)
@@ -243,8 +265,7 @@ int run(const CommandLine& line, std::FILE* pResults)
     case Command::render:
         return runRender(line);
     case Command::exportTo:
-        note("export is not part of this build yet");
-        return kExitUsage;
+        return runExportCommand(line, pResults);
     case Command::analyze:
         break;
     }
