@@ -198,6 +198,11 @@ bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& er
                 std::to_string(reader->bitsPerSample) + " bits.";
         return false;
     }
+    // JUCE's MP3 reader counts 1152 samples per frame, but MPEG-2 and 2.5
+    // frames (sample rates below 32 kHz) hold 576; it decodes them in order
+    // all the same, so only the length needs mending.
+    if (reader->getFormatName() == "MP3 file" && reader->sampleRate < 32000.0)
+        reader->lengthInSamples /= 2;
     // A damaged or cut-off file can claim far more samples than it holds.
     const juce::int64 iDeclared = reader->lengthInSamples;
     kxoControllableAudio::limitReaderToFileContent(*reader, file);

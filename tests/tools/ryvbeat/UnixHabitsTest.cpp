@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "ProgramFixture.h"
@@ -68,24 +69,23 @@ TEST_F(RyvbeatUnixHabits, FailedWritesExitWithStatusOneAndSayWhy)
 
 TEST_F(RyvbeatUnixHabits, UsageMistakesAreFoundBeforeAnyAnalysis)
 {
-    const auto name = song("song.wav");
+    // Longer than a meter segment: an analysis with --verbose prints the engine's lines.
+    const auto name = song("long.wav", 40.0);
+    ASSERT_NE(run({"analyze", name, "-v"}).err.find(" bpm) ("), std::string::npos);
     ASSERT_TRUE(m_dir.getChildFile("folder.wav").createDirectory().wasOk());
     const std::vector<std::vector<std::string>> mistakes = {
-        {"render", name, "out.flac"},
-        {"render", name, "folder.wav"},
-        {"render", name, "no-such-folder/out.wav"},
-        {"analyze", name, "-o", "folder.wav"},
+        {"render", name, "out.flac", "-v"},
+        {"render", name, "folder.wav", "-v"},
+        {"render", name, "no-such-folder/out.wav", "-v"},
+        {"analyze", name, "-o", "folder.wav", "-v"},
+        {"analyze", name, "-o", "no-such-folder/out.json", "-v"},
     };
     for (const auto& args : mistakes)
     {
-        SCOPED_TRACE(args.back());
-        const auto start = std::chrono::steady_clock::now();
+        SCOPED_TRACE(args[2]);
         const auto result = run(args);
-        const double dSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result.exitCode, 2) << result.err;
-        // An analysis of the 22 s song alone takes longer than starting the program.
-        EXPECT_LT(dSeconds, 5.0);
+        EXPECT_EQ(result.err.find(" bpm) ("), std::string::npos) << "analysed first:\n" << result.err;
     }
     EXPECT_TRUE(m_dir.getChildFile("folder.wav").isDirectory());
 }
@@ -278,22 +278,33 @@ TEST_F(RyvbeatUnixHabits, RenderPlaysWhatAnalyzeReadsFromMp3)
 {
     if (::access("/usr/bin/lame", X_OK) != 0)
         GTEST_SKIP() << "lame (scripts/install-deps.sh) makes the MP3";
-    // 44.1 kHz: MPEG-1 frames, whose length JUCE's MP3 reader reckons right.
-    constexpr double kMp3Rate = 44100.0;
-    const auto wav = m_dir.getChildFile("song44.wav");
-    ASSERT_TRUE(
-        ryvtest::writeAudioFile(wav, ryvtest::makeClickTrack(kMp3Rate, kBpm, kSongSeconds, 1), kMp3Rate));
-    const auto mp3 = m_dir.getChildFile("song.mp3");
-    const std::string command = "lame --quiet -b 128 '" + wav.getFullPathName().toStdString() + "' '" +
-                                mp3.getFullPathName().toStdString() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto analysis = run({"analyze", "song.mp3", "--format", "jsonl"});
-    ASSERT_EQ(analysis.exitCode, 0) << analysis.err;
-    const auto parsed = parseJson(analysis.out);
-    EXPECT_EQ(parsed["format"].toString(), "MP3 file");
-    const auto render = run({"render", "song.mp3", "out.wav"});
-    ASSERT_EQ(render.exitCode, 0) << render.err;
-    expectClicksOnMarks(mp3, m_dir.getChildFile("out.wav"), *parsed["marks"].getArray());
+    // MPEG-2 frames at 22.05 kHz, MPEG-1 frames at 44.1 kHz.
+    for (const double dRate : {22050.0, 44100.0})
+    {
+        SCOPED_TRACE(dRate);
+        const auto wav = m_dir.getChildFile("song.wav");
+        ASSERT_TRUE(
+            ryvtest::writeAudioFile(wav, ryvtest::makeClickTrack(dRate, kBpm, kSongSeconds, 1), dRate));
+        const auto mp3 = m_dir.getChildFile("song.mp3");
+        const std::string command = "lame --quiet -b 64 '" + wav.getFullPathName().toStdString() + "' '" +
+                                    mp3.getFullPathName().toStdString() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto analysis = run({"analyze", "song.mp3", "--format", "jsonl"});
+        ASSERT_EQ(analysis.exitCode, 0) << analysis.err;
+        const auto parsed = parseJson(analysis.out);
+        EXPECT_EQ(parsed["format"].toString(), "MP3 file");
+        EXPECT_EQ(static_cast<int>(parsed["sample_rate"]), static_cast<int>(dRate));
+        // The encoder adds its delay and pads the last frame: a few frames of 576 or 1152 samples.
+        EXPECT_NEAR(static_cast<double>(parsed["duration_s"]), kSongSeconds, 0.15);
+        EXPECT_GT(static_cast<int>(parsed["beat_count"]), 20);
+        const auto render = run({"render", "song.mp3", "out.wav"});
+        ASSERT_EQ(render.exitCode, 0) << render.err;
+        EXPECT_NE(render.err.find("wrote out.wav: " + parsed["length_samples"].toString().toStdString() +
+                                  " samples"),
+                  std::string::npos)
+            << render.err;
+        expectClicksOnMarks(mp3, m_dir.getChildFile("out.wav"), *parsed["marks"].getArray());
+    }
 }
 
 TEST_F(RyvbeatUnixHabits, HelpListsEveryOptionWithItsShortForm)
