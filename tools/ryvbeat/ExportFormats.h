@@ -39,8 +39,10 @@ std::string producerText(const AnalysisResult& result);
     first beat is within 1 ms of the start); the lead-in and the beats before
     the first downbeat form an anacrusis bar, so that the first downbeat
     starts a bar; time-signature events come from the time-signature index.
-    Every tempo is rounded so that rounding errors never add up: each beat
-    lies within a microsecond of its analysed time. With @p bWithClicks a
+    Every tempo is rounded against the time the file has reached, so that
+    rounding errors never add up: a tracked beat lies within a microsecond of
+    its analysed time, a straight one within 1 ms (0.2 ms off the stretch's
+    constant tempo at most, plus the rounding along the stretch). With @p bWithClicks a
     second track has a note on every beat (channel 10, 76 on downbeats, 77 on
     the others). The track name and a text event name the analyser, engine and
     list. @p result must have at least one beat. */
