@@ -297,6 +297,13 @@ TEST_F(ExportRoundTrip, ExportCommandWritesWhatTheAnalysisFound)
                         static_cast<double>(beats->getReference(k)), 1e-6);
     }
 
+    // Standard input in, standard output out: the same beats as analyze lists.
+    ProgramStreams fromFile;
+    fromFile.stdinPath = m_dir.getChildFile(name).getFullPathName().toStdString();
+    const auto piped = run({"export", "-", "-t", "beats", "-o", "-", "-q"}, fromFile);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, run({"analyze", name, "-f", "beats", "-q"}).out);
+
     // A collection of two files, one of which fails: the other is exported, the run fails.
     ASSERT_TRUE(m_dir.getChildFile("mix").createDirectory().wasOk());
     const auto rekordbox = run({"export", name, "missing.wav", "-t", "rekordbox", "-o", "mix"});
