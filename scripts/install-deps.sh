@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   python3
-  flac
+  flac lame python3-mido
 )
 
 missing=()
