@@ -657,14 +657,38 @@ TEST_F(MainWindowTest, AFileOnTheCommandLineIsAnalysedAsIfDropped)
     EXPECT_TRUE(options.ignoredFilesNote().contains("other.wav, notes.txt"));
 
     // What the application does with the first file once its window shows.
-    main->openFile(options.files[0]);
+    main->openFromCommandLine(options.files[0], options.ignoredFilesNote());
     expectResultShown();
     EXPECT_EQ(main->getFileName(), files.folder.getChildFile("song.wav").getFullPathName());
     EXPECT_EQ(message(), "120.0 BPM");
     EXPECT_EQ(signature(), "Time signature: 4/4");
-    snapshot("command-line-file");
 
-    // The same extension check as a drop, and the same message.
-    main->openFile(badOptions.files[0]);
+    // The files not opened are named in a message box beside the result.
+    juce::Component* pBox = nullptr;
+    EXPECT_TRUE(ryvtest::pumpUntil(
+        [&pBox]
+        {
+            pBox = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+            return pBox != nullptr;
+        }));
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->getName(), "ryvBEAT Demo");
+    snapshot("command-line-file");
+    {
+        const auto folder = galleryFolder();
+        juce::FileOutputStream stream(folder.getChildFile("command-line-files-not-opened.png"));
+        stream.setPosition(0);
+        stream.truncate();
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(
+            pBox->createComponentSnapshot(pBox->getLocalBounds()), stream));
+    }
+    pBox->exitModalState(0);
+    ryvtest::pumpFor(30);
+
+    // One file alone brings no message box; the extension check and its
+    // message are those of a drop.
+    main->openFromCommandLine(badOptions.files[0], {});
     EXPECT_EQ(message(), "Unsupported file format!");
+    ryvtest::pumpFor(30);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
 }

@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     if (note.isNotEmpty())
         std::cerr << note << std::endl;
     if (!options.files.isEmpty())
-        ryvBEATDemoApplication::setFileToOpen(options.files[0]);
+        ryvBEATDemoApplication::setFileToOpen(options.files[0], note);
 
     ensureWindowManagerAtoms();
     return runApplication(argc, argv);

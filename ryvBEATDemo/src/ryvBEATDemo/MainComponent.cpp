@@ -177,6 +177,14 @@ void MainComponent::openFile(const juce::String& path)
     process();
 }
 
+void MainComponent::openFromCommandLine(const juce::String& path, const juce::String& notOpenedNote)
+{
+    openFile(path);
+    if (notOpenedNote.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon,
+                                               getTopLevelComponent()->getName(), notOpenedNote, {}, this);
+}
+
 juce::String MainComponent::whyCurrentFileIsUnreadable()
 {
     const juce::File file(m_sFileName);
@@ -202,12 +210,22 @@ void MainComponent::process()
         return;
     }
 
+    const bool bShownResultIsThisFile = m_bAnalysisValid && m_analysedFile == FileIdentity::of(m_sFileName);
+    if (runAnalysisTask())
+        showAnalysisOutcome();
+    else if (bShownResultIsThisFile)
+        updatePlayButton(); // the file did not change: its result still holds
+    else
+        showFailure(ResultText::kCancelled);
+}
+
+bool MainComponent::runAnalysisTask()
+{
     m_iTotalLength = m_pAnalysisChain->getTotalLength();
     m_dSampleRate = m_pAnalysisChain->getSampleRate();
     m_iNumChannels = m_pAnalysisChain->getNumChannels();
     m_iBlockSize = kBlockSize;
     m_pAnalysisChain->setNumChannels(m_iNumChannels);
-    const bool bShownResultIsThisFile = m_bAnalysisValid && m_analysedFile == FileIdentity::of(m_sFileName);
 
     m_pAnalysisTask = std::make_unique<AudioAnalysisTask>(m_pAnalysisChain.get(), m_iTotalLength,
                                                           m_dSampleRate, m_iNumChannels, m_iBlockSize);
@@ -216,15 +234,11 @@ void MainComponent::process()
     // than let it run its final passes while the window waits.
     RyvbeatAudioChainPtr pChain = m_pAnalysisChain;
     m_pAnalysisTask->setOnCancelled([pChain] { pChain->abandonAnalysis(); });
-    if (!m_pAnalysisTask->runThread(AudioAnalysisTask::kPriority))
-    {
-        if (bShownResultIsThisFile)
-            updatePlayButton();
-        else
-            showFailure(ResultText::kCancelled);
-        return;
-    }
+    return m_pAnalysisTask->runThread(AudioAnalysisTask::kPriority);
+}
 
+void MainComponent::showAnalysisOutcome()
+{
     const juce::String error = m_pAnalysisChain->getErrorMessage();
     if (error.isNotEmpty())
         showFailure(error.trimEnd());

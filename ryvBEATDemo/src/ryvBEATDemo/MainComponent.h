@@ -75,6 +75,10 @@ public:
         open and analyse. The command line comes in here too. */
     void openFile(const juce::String& path);
 
+    /** The file given on the command line: openFile, then, when other files
+        were given too, a message box with @p notOpenedNote naming them. */
+    void openFromCommandLine(const juce::String& path, const juce::String& notOpenedNote);
+
     /** Analyses the current file behind the progress window and shows the
         results or what went wrong. Returns at once when no file was given. */
     void process();
@@ -118,6 +122,9 @@ private:
     void stopPlayback();
     void detachTransportSource();
     juce::String whyCurrentFileIsUnreadable();
+    /** Runs the analysis behind the progress window; false after "Cancel". */
+    bool runAnalysisTask();
+    void showAnalysisOutcome();
     void takeResult();
     void showResult();
     void showMessage(const juce::String& message);

@@ -7,10 +7,16 @@
 
 namespace
 {
-juce::String& fileToOpen()
+struct FileToOpen
 {
-    static juce::String path;
-    return path;
+    juce::String path;
+    juce::String notOpenedNote;
+};
+
+FileToOpen& fileToOpen()
+{
+    static FileToOpen file;
+    return file;
 }
 } // namespace
 
@@ -19,9 +25,9 @@ ryvBEATDemoApplication::~ryvBEATDemoApplication()
     jassert(m_pMainWindow == nullptr); // shutdown deletes the window
 }
 
-void ryvBEATDemoApplication::setFileToOpen(const juce::String& path)
+void ryvBEATDemoApplication::setFileToOpen(const juce::String& path, const juce::String& notOpenedNote)
 {
-    fileToOpen() = path;
+    fileToOpen() = {path, notOpenedNote};
 }
 
 void ryvBEATDemoApplication::initialise(const juce::String&)
@@ -37,13 +43,12 @@ void ryvBEATDemoApplication::initialise(const juce::String&)
 
     // Analysed once the message loop runs, as a drop would be: the progress
     // window needs a running loop and a visible main window.
-    if (fileToOpen().isNotEmpty())
+    if (fileToOpen().path.isNotEmpty())
         juce::MessageManager::callAsync(
-            [window = juce::Component::SafePointer<MainAppWindow>(m_pMainWindow.get()), path = fileToOpen()]
+            [window = juce::Component::SafePointer<MainAppWindow>(m_pMainWindow.get()), file = fileToOpen()]
             {
-                if (window != nullptr)
-                    if (auto* pMain = window->getMainComponent())
-                        pMain->openFile(path);
+                if (auto* pMain = window != nullptr ? window->getMainComponent() : nullptr)
+                    pMain->openFromCommandLine(file.path, file.notOpenedNote);
             });
 }
 

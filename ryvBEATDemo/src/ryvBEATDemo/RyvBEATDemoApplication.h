@@ -16,9 +16,11 @@ public:
     ryvBEATDemoApplication() = default;
     ~ryvBEATDemoApplication() override;
 
-    /** The file to analyse once the window shows (empty for none); set by the
-        entry point before the framework starts. */
-    static void setFileToOpen(const juce::String& path);
+    /** The file to analyse once the window shows (empty for none) and a note
+        about the files that were not opened (empty for none, else shown in
+        a message box after the analysis); set by the entry point before the
+        framework starts. */
+    static void setFileToOpen(const juce::String& path, const juce::String& notOpenedNote = {});
 
     const juce::String getApplicationName() override { return MainAppWindow::getAppNameVersion(); }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
