@@ -3,10 +3,14 @@
 // the command line; and its desktop entry, as file managers read it.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,50 @@ Outcome run(const std::string& command)
     std::remove(outFile.c_str());
     std::remove(errFile.c_str());
     return outcome;
+}
+
+/** A mono 16-bit WAV file at 44100 Hz: a decaying noise burst every half
+    second (louder on every fourth) over a quiet 55 Hz hum, enough for the
+    engine to estimate a meter. */
+void writeClickTrack(const std::string& path, double dSeconds)
+{
+    constexpr uint32_t kRate = 44100;
+    const auto iFrames = static_cast<uint32_t>(dSeconds * kRate);
+    std::vector<double> signal(iFrames, 0.0);
+    uint32_t uNoise = 12345;
+    for (uint32_t iStart = 0, b = 0; iStart < iFrames; iStart += kRate / 2, ++b)
+        for (uint32_t i = 0; i < kRate / 25 && iStart + i < iFrames; ++i)
+        {
+            uNoise = uNoise * 1664525u + 1013904223u; // a fixed linear congruential sequence
+            const double dWhite =
+                static_cast<double>(uNoise >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+            signal[iStart + i] +=
+                (b % 4 == 0 ? 0.9 : 0.5) * std::exp(-static_cast<double>(i) / (0.005 * kRate)) * dWhite;
+        }
+    std::vector<int16_t> samples(iFrames);
+    for (uint32_t i = 0; i < iFrames; ++i)
+    {
+        const double d = signal[i] + 0.02 * std::sin(2.0 * 3.141592653589793 * 55.0 * i / kRate);
+        samples[i] = static_cast<int16_t>(std::lround(std::clamp(d, -1.0, 1.0) * 32767.0));
+    }
+
+    std::ofstream file(path, std::ios::binary);
+    auto put32 = [&file](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&file](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t uDataBytes = iFrames * 2;
+    file.write("RIFF", 4);
+    put32(36 + uDataBytes);
+    file.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(kRate);
+    put32(kRate * 2);
+    put16(2);
+    put16(16);
+    file.write("data", 4);
+    put32(uDataBytes);
+    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(uDataBytes));
 }
 
 bool hasDisplay()
@@ -105,19 +153,28 @@ TEST(DemoProgram, HelpVersionAndUsageErrorsNeedNoDisplay)
     EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
 }
 
-TEST(DemoProgram, StartsWithFilesOnTheCommandLineAndNamesTheOnesNotOpened)
+TEST(DemoProgram, AnalysesTheFirstFileOnTheCommandLineAndNamesTheOthers)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs a display (test.sh runs the tests under xvfb-run)";
+    const std::string folder = ::testing::TempDir();
+    writeClickTrack(folder + "clicks.wav", 22.0);
+
     // The window stays open until the user closes it; after a few seconds the
     // program is stopped from outside (exit code 124 of timeout), which shows
-    // that it neither crashed nor gave up on the way.
-    const auto outcome = run("timeout 4 " + kProgram + " missing.wav other.wav notes.txt");
+    // that it neither crashed nor gave up on the way. The engine's diagnostic
+    // line on standard output (line-buffered, so that it is not lost when the
+    // program is stopped) shows that the file, named relative to the working
+    // folder, was analysed.
+    const auto outcome =
+        run("cd " + folder + " && timeout 8 stdbuf -oL " + kProgram + " clicks.wav other.wav notes.txt");
     EXPECT_EQ(outcome.iExitCode, 124) << outcome.err;
-    EXPECT_NE(outcome.err.find("ryvBEAT Demo opens one file at a time: missing.wav is analysed, not opened: "
+    EXPECT_NE(outcome.err.find("ryvBEAT Demo opens one file at a time: clicks.wav is analysed, not opened: "
                                "other.wav, notes.txt."),
               std::string::npos)
         << outcome.err;
+    EXPECT_NE(outcome.out.find(" bpm) ("), std::string::npos) << outcome.out;
+    std::remove((folder + "clicks.wav").c_str());
 }
 
 TEST(DemoProgram, DesktopEntryIsValidAndOpensWavAndAiff)
