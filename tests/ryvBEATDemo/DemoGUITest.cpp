@@ -229,7 +229,8 @@ TEST_F(MainWindowTest, ShortFilesAreRefusedAndTwentySecondsPass)
     expectResultShown();
     EXPECT_EQ(message(), ResultText::formatTempo(main->getAnalysisChain().getOverallTempo()));
     EXPECT_NEAR(message().upToFirstOccurrenceOf(" ", false, false).getDoubleValue(), 120.0, 3.0);
-    EXPECT_EQ(signature(), ResultText::signatureLine(main->getAnalysisChain().getTimeSignature()));
+    EXPECT_EQ(signature(), "Time signature: " +
+                               MainComponent::formatSignature(main->getAnalysisChain().getTimeSignature()));
     EXPECT_TRUE(signature().startsWith("Time signature: ")) << signature();
     EXPECT_NE(main->getAnalysisTask(), nullptr);
     EXPECT_EQ(main->getAnalysisTask()->getLastProgress(), 1.0);

@@ -11,6 +11,7 @@
 #include "ryvBEATDemo/AudioAnalysisTask.h"
 #include "ryvBEATDemo/BeatBlinkie.h"
 #include "ryvBEATDemo/BeatClicker.h"
+#include "ryvBEATDemo/ResultText.h"
 #include "ryvBEATDemo/RyvbeatAudioChain.h"
 
 /** Screen states: idle (prompt, "Play" disabled) -> analysed (tempo and time
@@ -82,6 +83,13 @@ public:
     /** Analyses the current file behind the progress window and shows the
         results or what went wrong. Returns at once when no file was given. */
     void process();
+
+    /** Display text of a time-signature index: odd n reads n/8, even n reads
+        (n/2)/4, and an index of 0 or below (no bar period) reads nothing. */
+    static juce::String formatSignature(int iTimeSignature)
+    {
+        return ResultText::formatSignature(iTimeSignature);
+    }
 
     /** The default of Dependencies::openAudioOutput: the open device, or else
         a new try to open one (a device may have appeared since start-up). */
