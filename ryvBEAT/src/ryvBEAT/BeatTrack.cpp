@@ -384,7 +384,7 @@ float ExponentIncrement(float fNumerator, float fScore)
 }
 } // namespace
 
-void CBeatTrack::UpdateStep(Pass_t ePass, const stMatch& sMatch)
+void CBeatTrack::UpdateStep(Pass_t ePass, stMatch& sMatch)
 {
     const stBeatGrid sBest = m_asGrid[sMatch.iBestGrid];
     const stBeatGrid sMain = m_asGrid[m_iMainGridIdx];
@@ -427,6 +427,12 @@ void CBeatTrack::UpdateStep(Pass_t ePass, const stMatch& sMatch)
         if (std::fabs(fCorrection) < kfMinScore)
             fCorrection = sMatch.fDev <= 0.F ? -kfMinScore : kfMinScore;
     }
+
+    // The step's correction and test value replace the search's deviation: a following step in
+    // which no grid finds an onset ahead is steered by the coarsest grid with these, not with a
+    // raw deviation from before an onset gap.
+    sMatch.fDev = fCorrection;
+    sMatch.fAdev = fTest;
 
     if (fTest <= fLimit)
     {

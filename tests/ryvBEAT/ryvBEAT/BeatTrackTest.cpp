@@ -307,3 +307,54 @@ TEST_F(BeatTrackTest, FirstResetFormDerivesAdaptationConstantAndScore)
     EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, 1000.F);
 }
 } // namespace
+
+namespace
+{
+// Eighth notes at 120 BPM, slightly uneven, with a break of twenty beats in the middle. At the
+// start of the break no grid finds an onset ahead, so the coarsest grid steers with the previous
+// step's correction d and test value q. Carrying the raw deviation of the last match instead
+// steers those steps with a stale, unscaled value: the priming marks after the break land 1 to 3
+// samples later and the tempo freezes during the break instead of following the smoothing. The
+// expected values are those of the tracker that carries d and q.
+TEST_F(BeatTrackTest, CarriedCorrectionSteersAcrossABreak)
+{
+    const int iFirst = 3000;
+    std::vector<stOnset> asOnsets;
+    for (int i = 0; i < 160; ++i)
+    {
+        if (i >= 60 && i < 100)
+            continue;
+        const int iJitter = (i * 37) % 400 - 200;
+        asOnsets.push_back({iFirst + i * 11025 + iJitter, i % 2 ? .5F : .9F});
+    }
+    SetOnsets(asOnsets);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    const std::vector<stBeatInfoEntry> asPrimed = Beats();
+    ASSERT_GE(asPrimed.size(), 104u);
+    const int aiAfterBreak[] = {1060413, 1071447, 1082515, 1093615, 1104741, 1115885, 1127039, 1138194};
+    for (size_t i = 0; i < sizeof(aiAfterBreak) / sizeof(aiAfterBreak[0]); ++i)
+        EXPECT_EQ(asPrimed[96 + i].position, aiAfterBreak[i]) << "priming mark " << 96 + i;
+
+    m_CBeats.Reset();
+    m_pCTracker->SetUseEnergyRatio(.05F);
+    m_pCTracker->Reset(120.F, asState.data(), fExponent, iFirst, 1);
+    m_pCTracker->SetBPMAdapt(0);
+    m_pCTracker->ProcessData();
+    const std::vector<stBeatInfoEntry> asBeats = Beats();
+    ASSERT_GE(asBeats.size(), 150u);
+    // Tolerance: float rounding of the smoothed tempo; the stale deviation gives 120.0618.
+    EXPECT_NEAR(asBeats[95].bpm, 120.06516F, 1e-4F) << "tempo at the end of the break";
+    // Through the break the beats keep one spacing, and after it they lock to the onsets again
+    // (within 1 % of a tatum plus the onsets' unevenness of 200 samples).
+    for (size_t i = 62; i < 96; ++i)
+        EXPECT_EQ(asBeats[i].position - asBeats[i - 1].position, asBeats[61].position - asBeats[60].position)
+            << "beat " << i;
+    for (size_t i = 115; i < asBeats.size(); ++i)
+    {
+        const float fPhase = std::fmod(static_cast<float>(asBeats[i].position - iFirst), kfTatum120);
+        EXPECT_LT(std::min(fPhase, kfTatum120 - fPhase), 200.F + .01F * kfTatum120) << "beat " << i;
+    }
+}
+} // namespace
