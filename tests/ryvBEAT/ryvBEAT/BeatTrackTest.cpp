@@ -105,6 +105,29 @@ TEST_F(BeatTrackTest, InitWithoutTempoDerivesPeriodFromFirstIntervals)
     EXPECT_FLOAT_EQ(sMain.fSmoothedScore, 0.F) << "fractional part of 5000 / 5000";
 }
 
+TEST_F(BeatTrackTest, InitialScoreIsTheFractionalPartOfTheIntervalRatioForAnySign)
+{
+    // Stored onsets need not be in order: intervals 9000 and -5000 give the ratio -1.8, whose
+    // fractional part is 0.2. An interval of 0 has no ratio and gives 0.
+    struct
+    {
+        std::vector<stOnset> asOnsets;
+        float fScore;
+    } const asCases[] = {
+        {{{0, .9F}, {9000, .9F}, {4000, .9F}, {13000, .9F}, {22000, .9F}, {31000, .9F}, {40000, .9F}}, .2F},
+        {{{0, .9F}, {9000, .9F}, {9000, .9F}, {18000, .9F}, {27000, .9F}, {36000, .9F}, {45000, .9F}}, 0.F},
+        {{{0, .9F}, {9000, .9F}, {21000, .9F}, {30000, .9F}, {39000, .9F}, {48000, .9F}, {57000, .9F}}, .4F},
+    };
+    for (const auto& sCase : asCases)
+    {
+        SetOnsets(sCase.asOnsets);
+        MakeTracker(0.F);
+        m_pCTracker->PreProcessData();
+        EXPECT_NEAR(Main(GetGrids()).fSmoothedScore, sCase.fScore, 1e-6F)
+            << "second onset interval " << sCase.asOnsets[2].iPos - 9000;
+    }
+}
+
 TEST_F(BeatTrackTest, CoincidingFirstOnsetsWithoutTempoStillGiveAPeriod)
 {
     // Two onsets at one position and no tempo: the derived period would be zero and the
