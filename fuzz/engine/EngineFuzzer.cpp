@@ -334,7 +334,10 @@ void runEngine(CryvBEAT_If* pEngine, int iNumOfChannels, int iSampleRate, Fuzzed
             const float fBpm =
                 fdp.ConsumeBool() ? fdp.ConsumeFloatingPointInRange<float>(-10.F, 400.F) : pickOddFloat(fdp);
             RYV_TRACE("SetInitialBPMEstimate(%g)\n", static_cast<double>(fBpm));
-            check(pEngine->SetInitialBPMEstimate(fBpm) == CryvBEAT_If::kNoError, "SetInitialBPMEstimate");
+            // Negative and non-finite tempi are refused; every other tempo is taken.
+            const int iExpected =
+                (std::isfinite(fBpm) && fBpm >= 0.F) ? CryvBEAT_If::kNoError : CryvBEAT_If::kInvalidParam;
+            check(pEngine->SetInitialBPMEstimate(fBpm) == iExpected, "SetInitialBPMEstimate");
             (void)pEngine->CalculateInitialBPMEstimate();
             break;
         }

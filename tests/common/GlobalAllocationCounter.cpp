@@ -7,10 +7,13 @@
 namespace
 {
 std::atomic<long> g_lNumOfAllocations{0};
+std::atomic<bool> g_bAllocationsFail{false};
 
 void* countedAllocation(std::size_t uiSize) noexcept
 {
     g_lNumOfAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_bAllocationsFail.load(std::memory_order_relaxed))
+        return nullptr;
     return std::malloc(uiSize == 0 ? 1 : uiSize);
 }
 } // namespace
@@ -18,6 +21,11 @@ void* countedAllocation(std::size_t uiSize) noexcept
 long ryvtest::numOfGlobalAllocations()
 {
     return g_lNumOfAllocations.load();
+}
+
+void ryvtest::setGlobalAllocationsFail(bool bFail)
+{
+    g_bAllocationsFail.store(bFail);
 }
 
 // Every non-aligned form is replaced, so that each allocation and its release meet the same

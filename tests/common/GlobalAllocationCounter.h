@@ -7,4 +7,7 @@ namespace ryvtest
 {
 /** Calls of the global operator new (every form) in this program so far. Any thread. */
 long numOfGlobalAllocations();
+/** While set, every global operator new fails (the throwing forms throw std::bad_alloc, the
+    nothrow forms return null), so that a test can show how a path reports a failed allocation. */
+void setGlobalAllocationsFail(bool bFail);
 } // namespace ryvtest

@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 using namespace kxoOnsetTracking;
 
 int CBeatMarksIf::CreateInstance(CBeatMarksIf*& pCBeatMarks)
 {
-    pCBeatMarks = new CBeatMarks();
-    return kNoError;
+    pCBeatMarks = new (std::nothrow) CBeatMarks();
+    return pCBeatMarks ? kNoError : kCreateFailed;
 }
 
 int CBeatMarksIf::DestroyInstance(CBeatMarksIf* pCBeatMarks)

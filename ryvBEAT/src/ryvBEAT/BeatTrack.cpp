@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <vector>
+#include <cstdint>
+#include <new>
 
 namespace
 {
@@ -30,9 +31,11 @@ int CBeatTrackIf::CreateInstance(CBeatTrackIf*& pCBeatTrack, CBeatMarksIf* pCOns
                                  CBeatMarksIf* pCBeatMarks, float fInitialBpm, int iSampleRate)
 {
     kxoAssert(!(pCBeatMarks == (0)));
-    pCBeatTrack = new CBeatTrack(static_cast<CBeatMarks*>(pCOnsetMarks),
-                                 static_cast<CBeatMarks*>(pCBeatMarks), fInitialBpm, iSampleRate);
-    return 0;
+    // Nothing throws across the engine's interface: a tracker that cannot be made is reported.
+    pCBeatTrack =
+        new (std::nothrow) CBeatTrack(static_cast<CBeatMarks*>(pCOnsetMarks),
+                                      static_cast<CBeatMarks*>(pCBeatMarks), fInitialBpm, iSampleRate);
+    return pCBeatTrack ? CryvBEAT_If::kNoError : CryvBEAT_If::kCreateFailed;
 }
 
 int CBeatTrackIf::DestroyInstance(CBeatTrackIf* pCBeatTrack)
@@ -291,7 +294,9 @@ void CBeatTrack::Init()
                 fBase = std::floor(fBase * .5F);
             fTempo = 30.F * m_fSampleRate / fBase;
         }
-        fScore = fSecond > 0.F ? fFirst / fSecond : 0.F;
+        // The fractional part of the ratio of the first two intervals, whatever their sign
+        // (stored onsets need not be in order); only an interval of 0 has no ratio.
+        fScore = fSecond != 0.F ? fFirst / fSecond : 0.F;
         fScore = std::min(fScore - std::floor(fScore), .4F);
     }
     fBase = LimitBasePeriod(fBase);
@@ -384,7 +389,7 @@ float ExponentIncrement(float fNumerator, float fScore)
 }
 } // namespace
 
-void CBeatTrack::UpdateStep(Pass_t ePass, const stMatch& sMatch)
+void CBeatTrack::UpdateStep(Pass_t ePass, stMatch& sMatch)
 {
     const stBeatGrid sBest = m_asGrid[sMatch.iBestGrid];
     const stBeatGrid sMain = m_asGrid[m_iMainGridIdx];
@@ -427,6 +432,12 @@ void CBeatTrack::UpdateStep(Pass_t ePass, const stMatch& sMatch)
         if (std::fabs(fCorrection) < kfMinScore)
             fCorrection = sMatch.fDev <= 0.F ? -kfMinScore : kfMinScore;
     }
+
+    // The step's correction and test value replace the search's deviation: a following step in
+    // which no grid finds an onset ahead is steered by the coarsest grid with these, not with a
+    // raw deviation from before an onset gap.
+    sMatch.fDev = fCorrection;
+    sMatch.fAdev = fTest;
 
     if (fTest <= fLimit)
     {
@@ -583,16 +594,18 @@ int CBeatTrack::GetOnsetOffset(int iNumOfPhases)
     stBeatInfoEntry* psBeats = nullptr;
     m_pCBeatMarks->GetMarkBuffer(psBeats);
     const int iNumOfBeats = m_pCBeatMarks->GetNumOfMarks();
-    std::vector<float> afSum(static_cast<size_t>(iNumOfPhases), 0.F);
-    for (int i = 0; i < iNumOfBeats; ++i)
-        afSum[static_cast<size_t>(i % iNumOfPhases)] += psBeats[i].transitionEnergy * psBeats[i].probability;
+    // One phase after the other, each summed in beat order: the same sums as an array of phase
+    // sums filled beat by beat, without an allocation that could fail for a large phase count.
     int iBest = 0;
     float fBest = 0;
-    for (int j = 0; j < iNumOfPhases; ++j)
+    for (int j = 0; j < iNumOfPhases && j < iNumOfBeats; ++j)
     {
-        if (afSum[static_cast<size_t>(j)] > fBest)
+        float fSum = 0;
+        for (int64_t i = j; i < iNumOfBeats; i += iNumOfPhases)
+            fSum += psBeats[i].transitionEnergy * psBeats[i].probability;
+        if (fSum > fBest)
         {
-            fBest = afSum[static_cast<size_t>(j)];
+            fBest = fSum;
             iBest = j;
         }
     }

@@ -38,7 +38,9 @@ private:
         kPassBackward
     };
 
-    // Result of one match search; dev and adev carry over between the steps of one pass.
+    // Result of one match search. Dev and adev carry over between the steps of one pass: the step
+    // update overwrites them with its correction and test value, the search only when a grid
+    // qualifies.
     struct stMatch
     {
         float fBestScore = 0;
@@ -63,7 +65,7 @@ private:
     // Match search of one step: moves every grid to the onset closest to its expectation and
     // keeps the best-scoring grid whose onset lies ahead of iStartIdx in the pass's direction.
     void FindBest(Pass_t ePass, int iStartIdx, stMatch& sMatch);
-    void UpdateStep(Pass_t ePass, const stMatch& sMatch);
+    void UpdateStep(Pass_t ePass, stMatch& sMatch);
     float GetBeatEnergy() const;
     float GetBeatProbability() const;
     // False when the state has no main grid or an unusable period; the passes then do nothing.

@@ -15,7 +15,8 @@ public:
     static constexpr int kNumOfGrids = 7;
 
     // pCOnsetMarks and pCBeatMarks must be CBeatMarks stores (a null beat list is a programming
-    // error). fInitialBpm 0 lets the tracker derive its own period from the onsets.
+    // error). fInitialBpm 0 lets the tracker derive its own period from the onsets. Returns 0, or
+    // CryvBEAT_If::kCreateFailed (and a null pointer) when the tracker cannot be made.
     static int CreateInstance(CBeatTrackIf*& pCBeatTrack, CBeatMarksIf* pCOnsetMarks,
                               CBeatMarksIf* pCBeatMarks, float fInitialBpm, int iSampleRate);
     // Null is ignored. Always returns 0.

@@ -417,6 +417,10 @@ int CryvBEAT::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward,
 
 int CryvBEAT::SetInitialBPMEstimate(float fBpm)
 {
+    // A negative or non-finite tempo would seed a negative or undefined base period; 0 asks the
+    // tracker to derive its own.
+    if (!std::isfinite(fBpm) || fBpm < 0.F)
+        return kInvalidParam;
     if (CheckForBeatTracker() != kNoError)
         return kCreateFailed;
     m_fTempoEstimate = fBpm;

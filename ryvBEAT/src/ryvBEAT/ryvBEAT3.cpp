@@ -12,31 +12,24 @@
 
 namespace
 {
-// Bounds of the initial tempo: at the end of pre-analysis and on request.
-const float kfMinInitialBpm = 65.F;
-const float kfMaxInitialBpmAtFinish = 165.F;
-const float kfMaxInitialBpmOnRequest = 180.F;
-
 // The meter estimator handles at most 32768 tatums (of at least 10 ms) per segment and stops the
 // process beyond; longer segments are refused at creation.
 const float kfMaxSegmentLengthInS = 300.F;
 
 // Beat-oriented music prefers meters whose beat count is a multiple of 4.
 const float kfBeatMusicBonus = 1.5F;
+} // namespace
 
-// Halves while above fMax, doubles while below fMin. Non-finite or non-positive tempi have no
-// octave to fold into and become 0.
-float FoldTempo(float fBpm, float fMax)
+float CryvBEAT3::FoldTempo(float fBpm, float fMaxBpm)
 {
     if (!(fBpm > 0.F) || !std::isfinite(fBpm))
         return 0.F;
-    while (fBpm > fMax)
+    while (fBpm > fMaxBpm)
         fBpm *= .5F;
     while (fBpm < kfMinInitialBpm)
         fBpm *= 2.F;
     return fBpm;
 }
-} // namespace
 
 CryvBEAT3::CryvBEAT3(int iSampleRate, int iNumOfChannels, float fSegmentLengthInS)
     : m_fSegmentLengthInS(fSegmentLengthInS), m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels)
@@ -296,8 +289,9 @@ int CryvBEAT3::FinishPreAnalysis(bool bUseMeterTempo)
 
     CBeatTrackIf::DestroyInstance(m_pCBeatTrack);
     m_pCBeatTrack = nullptr;
-    CBeatTrackIf::CreateInstance(m_pCBeatTrack, m_pCOnsetMarks, m_apCBeatMarks[kTempoVariable],
-                                 m_fTempoEstimate, m_iSampleRate);
+    if (CBeatTrackIf::CreateInstance(m_pCBeatTrack, m_pCOnsetMarks, m_apCBeatMarks[kTempoVariable],
+                                     m_fTempoEstimate, m_iSampleRate) != kNoError)
+        return kCreateFailed;
 
     // Priming: the first call places the grids, the second tracks once over all onsets and
     // settles tempo and matching sharpness.
@@ -331,16 +325,22 @@ float CryvBEAT3::GetInitialBPMEstimate()
     return m_fTempoEstimate;
 }
 
-void CryvBEAT3::CheckForBeatTracker()
+int CryvBEAT3::CheckForBeatTracker()
 {
-    if (!m_pCBeatTrack)
-        CBeatTrackIf::CreateInstance(m_pCBeatTrack, m_pCOnsetMarks, m_apCBeatMarks[kTempoVariable],
-                                     m_fTempoEstimate, m_iSampleRate);
+    if (m_pCBeatTrack)
+        return kNoError;
+    return CBeatTrackIf::CreateInstance(m_pCBeatTrack, m_pCOnsetMarks, m_apCBeatMarks[kTempoVariable],
+                                        m_fTempoEstimate, m_iSampleRate);
 }
 
 int CryvBEAT3::SetInitialBPMEstimate(float fBpm)
 {
-    CheckForBeatTracker();
+    // A negative or non-finite tempo would seed a negative or undefined base period; 0 asks the
+    // tracker to derive its own.
+    if (!std::isfinite(fBpm) || fBpm < 0.F)
+        return kInvalidParam;
+    if (CheckForBeatTracker() != kNoError)
+        return kCreateFailed;
     m_fTempoEstimate = fBpm;
     m_pCBeatTrack->Reset(fBpm, m_asGridCopy, m_fTrackerState, 1, 0);
     return kNoError;
@@ -377,7 +377,8 @@ int CryvBEAT3::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOns
     if (!psGridState || iNumOfOnsetMarks < 0 || (!psOnsetMarks && iNumOfOnsetMarks > 0))
         return kInvalidParam;
 
-    CheckForBeatTracker();
+    if (CheckForBeatTracker() != kNoError)
+        return kCreateFailed;
     const int iResult = m_pCOnsetMarks->PutBuffers(psOnsetMarks, iNumOfOnsetMarks);
     if (iResult != kNoError)
         return iResult;

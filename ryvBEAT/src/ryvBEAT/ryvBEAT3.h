@@ -40,6 +40,35 @@ public:
     // above 10 halved.
     static int FoldTimeSignatureIdx(int iNumOfBeatsPerPeriod);
 
+    // Bounds of the initial tempo, beats per minute: the end of pre-analysis folds into
+    // kfMinInitialBpm to kfMaxInitialBpmAtFinish, a request (CalculateInitialBPMEstimate) into
+    // kfMinInitialBpm to kfMaxInitialBpmOnRequest.
+    static constexpr float kfMinInitialBpm = 65.F;
+    static constexpr float kfMaxInitialBpmAtFinish = 165.F;
+    static constexpr float kfMaxInitialBpmOnRequest = 180.F;
+    // Halves while above fMaxBpm, doubles while below kfMinInitialBpm. Non-finite or non-positive
+    // tempi have no octave to fold into and become 0.
+    static float FoldTempo(float fBpm, float fMaxBpm);
+
+    // Weighs one meter estimate (public for its tests; pre-analysis calls it for every segment):
+    // prints the diagnostic line; with the beat-music option, a beat count per period that is a
+    // multiple of 4 multiplies the period strength by 1.5; the estimate replaces the best one
+    // when meter-match x period strength is strictly higher (an equal score keeps the earlier
+    // one), and the tempo estimate becomes beats per period x 60 x sample rate / period.
+    void WeighMeterEstimate(CDownbeat::stDownbeatResult sEstimate);
+
+    // The straight beat list (public for its tests): an even grid whose period is refined by a
+    // beat autocorrelation over 32 tatums of the dominant tempo of psBeats (the tracked list) and
+    // whose phase lines up best with the tracked beats, counted from the beat closest to
+    // iDownbeatPos. Appends the marks to pCStraight (reset by the caller) and writes the straight
+    // tempo. 0 also when there is no tempo (fStraightTempo 0 and no marks: no grid);
+    // kCreateFailed when the weighting window cannot be allocated.
+    // Least probability a tracked beat needs to count in the lag search of the straight grid:
+    // 0.99 x the mean probability, summed in float as the tracker's probabilities are.
+    static float GetMinProbability(const stBeatInfoEntry* psBeats, int iNumOfBeats);
+    static int ComputeStraightGrid(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iDownbeatPos,
+                                   int iSampleRate, CBeatMarksIf* pCStraight, float& fStraightTempo);
+
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
     int FinishPreAnalysis(bool bUseMeterTempo) override;
@@ -87,14 +116,19 @@ private:
     // sample m_iAnalysisStart, and weighs its estimate.
     void AnalyseSegment(int iLength);
     void FeedMeterEstimator(int iLength);
-    void WeighMeterEstimate(CDownbeat::stDownbeatResult sEstimate);
 
-    void CheckForBeatTracker();
+    // Makes the beat tracker if there is none; kCreateFailed when it cannot be made.
+    int CheckForBeatTracker();
     // Seeds the tracker for a run from iStartPos (Process).
     void SeedTracker(float fAdaptationConst, int iStartPos);
-    void ComputeStaticBeatMarks();
-    double autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxDev, const float* pfWindowCentre,
-                                  float fMinProbability) const;
+    // The straight list from the tracked list; the code of ComputeStraightGrid.
+    int ComputeStaticBeatMarks();
+    // Sum of the window weights of every beat's distance to the beat closest to it plus iLag,
+    // counting only closest beats of at least fMinProbability. bAscending: the beats are in
+    // strictly ascending order, so the closest beat can be found by bisection.
+    static double autoCorrelateBeatmarks(const stBeatInfoEntry* psBeats, bool bAscending, int iLag,
+                                         int iNumOfBeats, double dMaxDev, const float* pfWindowCentre,
+                                         float fMinProbability);
 
     static bool IsValidMode(eTempoModes_t eMode)
     {
@@ -134,8 +168,6 @@ private:
     int m_iSegmentLength = 0;
     // Room of the mono buffer, samples.
     int m_iMonoBufferSize = 0;
-    // Set while the tracked beats are strictly ascending, which lets the lag search bisect.
-    bool m_bTrackedBeatsAscending = false;
     // Channel pointers of the current piece of a block (blocks are cut into pieces).
     float** m_ppfPiece = nullptr;
 };

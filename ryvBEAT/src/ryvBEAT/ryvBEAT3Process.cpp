@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
@@ -21,7 +20,7 @@ const int kiLagInTatums = 32;
 
 // Width of the tempo histogram bins, beats per minute.
 const double kdTempoBinWidth = 10.;
-const double kdMaxNumOfTempoBins = 10000.;
+const int kiMaxNumOfTempoBins = 10000;
 
 float atTriangular(double dX, double dHalfWidth)
 {
@@ -81,7 +80,8 @@ int CryvBEAT3::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
 {
     if (!m_bIsReady || m_pCOnsetMarks->GetNumOfMarks() < kiMinNumOfOnsetsForProcess)
         return kNotReady;
-    CheckForBeatTracker();
+    if (CheckForBeatTracker() != kNoError)
+        return kCreateFailed;
 
     if (iStartPos == 0)
     {
@@ -106,8 +106,7 @@ int CryvBEAT3::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     m_pCBeatTrack->ProcessData();
 
     m_apCBeatMarks[kTempoVariable]->GetMarkBuffer(m_apsBeatMarks[kTempoVariable]);
-    ComputeStaticBeatMarks();
-    return kNoError;
+    return ComputeStaticBeatMarks();
 }
 
 int CryvBEAT3::FindClosestBeatMark(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iPosition)
@@ -140,18 +139,18 @@ int CryvBEAT3::FindClosestBeatMarkAscending(const stBeatInfoEntry* psBeats, int 
     return iDistAfter < iDistBefore ? iIdx : iIdx - 1;
 }
 
-double CryvBEAT3::autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxDev,
-                                         const float* pfWindowCentre, float fMinProbability) const
+double CryvBEAT3::autoCorrelateBeatmarks(const stBeatInfoEntry* psBeats, bool bAscending, int iLag,
+                                         int iNumOfBeats, double dMaxDev, const float* pfWindowCentre,
+                                         float fMinProbability)
 {
-    const stBeatInfoEntry* psBeats = m_apsBeatMarks[kTempoVariable];
     double dSum = 0;
     for (int i = 1; i < iNumOfBeats; ++i)
     {
         const int iTarget = psBeats[i].position + iLag;
         // The scan from the first beat makes every evaluation quadratic in the number of beats;
         // on ascending beats bisection finds the same beat.
-        const int j = m_bTrackedBeatsAscending ? FindClosestBeatMarkAscending(psBeats, iNumOfBeats, iTarget)
-                                               : FindClosestBeatMark(psBeats, iNumOfBeats, iTarget);
+        const int j = bAscending ? FindClosestBeatMarkAscending(psBeats, iNumOfBeats, iTarget)
+                                 : FindClosestBeatMark(psBeats, iNumOfBeats, iTarget);
         const int iDev = iTarget - psBeats[j].position;
         if (psBeats[j].probability >= fMinProbability && std::abs(iDev) <= dMaxDev)
             dSum += pfWindowCentre[iDev];
@@ -159,40 +158,55 @@ double CryvBEAT3::autoCorrelateBeatmarks(int iLag, int iNumOfBeats, double dMaxD
     return dSum;
 }
 
-void CryvBEAT3::ComputeStaticBeatMarks()
+int CryvBEAT3::ComputeStaticBeatMarks()
 {
     CBeatMarksIf* pCStraight = m_apCBeatMarks[kTempoStraight];
-    pCStraight->GetMarkBuffer(m_apsBeatMarks[kTempoStraight]);
-    m_fStraightTempo = 0;
-
     const stBeatInfoEntry* psBeats = m_apsBeatMarks[kTempoVariable];
     const int iNumOfBeats = m_apCBeatMarks[kTempoVariable]->GetNumOfMarks();
-    const float fOverallTempo = GetOverallTempo(kTempoVariable);
+    const int iResult = ComputeStraightGrid(psBeats, iNumOfBeats, m_sBestEstimate.iDownbeatPos, m_iSampleRate,
+                                            pCStraight, m_fStraightTempo);
+    pCStraight->GetMarkBuffer(m_apsBeatMarks[kTempoStraight]);
+    return iResult;
+}
+
+float CryvBEAT3::GetMinProbability(const stBeatInfoEntry* psBeats, int iNumOfBeats)
+{
+    if (iNumOfBeats < 1)
+        return 0.F;
+    float fSum = 0;
+    for (int i = 0; i < iNumOfBeats; ++i)
+        fSum += psBeats[i].probability;
+    return fSum / static_cast<float>(iNumOfBeats) * .99F;
+}
+
+int CryvBEAT3::ComputeStraightGrid(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iDownbeatPos,
+                                   int iSampleRate, CBeatMarksIf* pCStraight, float& fStraightTempo)
+{
+    fStraightTempo = 0;
+    const float fOverallTempo = iNumOfBeats > 0 ? GetDominantTempo(psBeats, iNumOfBeats) : 0.F;
     // Without a tempo there is no tatum to lay a grid with.
     if (iNumOfBeats < 1 || !(fOverallTempo > 0.F) || !std::isfinite(fOverallTempo))
-        return;
-    const double dSampleRate = m_iSampleRate;
+        return kNoError;
+    const double dSampleRate = iSampleRate;
     const double dTatum = (60. / fOverallTempo) * dSampleRate / 2.;
 
     const double dHalfWidth = .01 * dSampleRate;
     const CTriangularWindow CWindow(dHalfWidth);
     const float* pfWindow = CWindow.GetCentre();
     if (!pfWindow)
-        return;
+        return kCreateFailed;
 
-    double dProbSum = 0;
-    m_bTrackedBeatsAscending = true;
-    for (int i = 0; i < iNumOfBeats; ++i)
-    {
-        dProbSum += psBeats[i].probability;
-        if (i > 0 && psBeats[i].position <= psBeats[i - 1].position)
-            m_bTrackedBeatsAscending = false;
-    }
-    const float fMinProbability = static_cast<float>(dProbSum / iNumOfBeats) * .99F;
+    bool bAscending = true;
+    for (int i = 1; i < iNumOfBeats && bAscending; ++i)
+        bAscending = psBeats[i].position > psBeats[i - 1].position;
+    const float fMinProbability = GetMinProbability(psBeats, iNumOfBeats);
 
     // Lag search around 32 tatums, shrinking the bracket by a quarter per round.
     const auto correlate = [&](int iLag)
-    { return autoCorrelateBeatmarks(iLag, iNumOfBeats, dHalfWidth, pfWindow, fMinProbability); };
+    {
+        return autoCorrelateBeatmarks(psBeats, bAscending, iLag, iNumOfBeats, dHalfWidth, pfWindow,
+                                      fMinProbability);
+    };
     int iLag0 = static_cast<int>(dTatum * kiLagInTatums * .99);
     int iLag1 = static_cast<int>(dTatum * kiLagInTatums * 1.01);
     int iLagM = (iLag0 + iLag1) >> 1;
@@ -232,12 +246,11 @@ void CryvBEAT3::ComputeStaticBeatMarks()
     const double dPeriod = iLagM / static_cast<double>(kiLagInTatums);
     // A grid finer than a sample could never reach the last beat.
     if (!(dPeriod >= 1.))
-        return;
-    m_fStraightTempo = static_cast<float>((60. / dPeriod) * dSampleRate / 2.);
+        return kNoError;
+    fStraightTempo = static_cast<float>((60. / dPeriod) * dSampleRate / 2.);
 
     // Phase search: which offset of the grid lines up best with the tracked beats, counted from
     // the beat closest to the downbeat.
-    const int iDownbeatPos = m_sBestEstimate.iDownbeatPos;
     int iIdxDown = 0;
     {
         int64_t iBest = int64_t(1) << 30;
@@ -279,11 +292,11 @@ void CryvBEAT3::ComputeStaticBeatMarks()
     for (int i = 0;; ++i)
     {
         const int iPos = static_cast<int>(i * dPeriod + iOffset + .5);
-        pCStraight->AddMark(iPos, 1.F, m_fStraightTempo, 1.F);
+        pCStraight->AddMark(iPos, 1.F, fStraightTempo, 1.F);
         if (iPos >= iLastBeatPos)
             break;
     }
-    pCStraight->GetMarkBuffer(m_apsBeatMarks[kTempoStraight]);
+    return kNoError;
 }
 
 int CryvBEAT3::GetList(eTempoModes_t eMode, const stBeatInfoEntry*& psBeats)
@@ -356,23 +369,24 @@ float CryvBEAT3::GetDominantTempo(const stBeatInfoEntry* psBeats, int iNumOfBeat
     // A run-away tempo (only possible with tempo adaptation on degenerate input) must not size
     // the histogram; values beyond the last bin are not counted.
     const double dNumOfBins = (static_cast<double>(fMax) - fMin) / kdTempoBinWidth + 1.5;
-    const int iNumOfBins = std::max(1, static_cast<int>(std::min(dNumOfBins, kdMaxNumOfTempoBins)));
-    std::vector<int> aiHistogram(static_cast<size_t>(iNumOfBins), 0);
+    const int iNumOfBins = std::max(1, static_cast<int>(std::min(dNumOfBins, double(kiMaxNumOfTempoBins))));
+    // On the stack: a query allocates nothing and so cannot fail.
+    int aiHistogram[kiMaxNumOfTempoBins] = {};
     for (int i = 0; i < iNumOfBeats; ++i)
     {
         if (!std::isfinite(psBeats[i].bpm))
             continue;
         const double dBin = (static_cast<double>(psBeats[i].bpm) - fMin) / kdTempoBinWidth + .5;
         if (dBin >= 0. && dBin < iNumOfBins)
-            ++aiHistogram[static_cast<size_t>(dBin)];
+            ++aiHistogram[static_cast<int>(dBin)];
     }
     int iPeak = -1;
     int iPeakCount = 0;
     for (int b = 0; b < iNumOfBins; ++b)
     {
-        if (aiHistogram[static_cast<size_t>(b)] > iPeakCount)
+        if (aiHistogram[b] > iPeakCount)
         {
-            iPeakCount = aiHistogram[static_cast<size_t>(b)];
+            iPeakCount = aiHistogram[b];
             iPeak = b;
         }
     }

@@ -12,12 +12,21 @@
 //   6. CryvBEAT_If::DestroyInstance(pEngine). Never delete an instance yourself.
 //
 // Every operation returns an int code from CryvBEAT_If::ErrorCodes_t (0 is success) or a value;
-// nothing throws. Sample positions count from the first sample passed to PreAnalysis, at the
-// sample rate given at creation. The engine allocates its buffers at creation; pre-analysis of a
-// block allocates nothing, Process() allocates a small window per call.
+// nothing throws (an allocation that fails is reported as kCreateFailed). Sample positions count from the
+// first sample passed to PreAnalysis, at the sample rate given at creation. The engine allocates its buffers
+// at creation; pre-analysis of a block allocates nothing, Process() allocates a small window per call.
 //
 // Real-time safety: none of these calls is meant for an audio callback. The analysis runs on a
 // worker thread.
+//
+// Version 3 and its segments: the meter (bar period, beats per bar, downbeat) is estimated on
+// consecutive segments of the mono signal, fSegmentLengthInS long (more than 0 and at most 300 s;
+// creation fails otherwise). A segment is analysed once the signal reaches one and a half segments
+// beyond its start; at the end of pre-analysis the rest is analysed only when it is longer than
+// one segment (then over its first segment) or when no segment was analysed yet (then all of it,
+// up to one segment). So the last partial segment of a long signal never reaches the meter
+// estimator: with 30 s segments, 69 s of audio are analysed as 0-30 s and 30-60 s, and 60-69 s
+// contribute beats but no meter estimate.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +37,15 @@
 struct stBeatInfoEntry;
 
 // One beat mark as the engine hands it out.
+// Marks lie half a beat of the reported tempo apart (two marks per beat).
 struct stBeatInfo
 {
-    int32_t position;  // sample index of the beat
-    float bpm;         // local tempo at this beat (straight list: the straight tempo)
-    float probability; // the tracker's confidence for this beat (straight list: 1.0)
+    int32_t position; // sample index of the beat
+    float bpm;        // local tempo at this beat (straight list: the straight tempo)
+    // The tracker's smoothed match score s of the main grid raised to 1/p (p: its matching
+    // exponent, at most 50), in 0 to 1: higher where the onsets fit the grid well. It ranks beats
+    // within one analysis; it is not a calibrated probability (straight list: always 1.0).
+    float probability;
 };
 
 // One beat-grid hypothesis of the beat tracker; the tracker state is an array of seven.
@@ -102,6 +115,10 @@ public:
     static const char* GetBuildDate();
 
     // The sixteen operations, in this fixed order (callers reach them through the table).
+    // Back to the freshly created state without releasing anything: onsets, meter estimates and
+    // both beat lists are cleared (GetNumBeatMarks gives 0 and GetBeatMark refuses every index
+    // until the next Process), the tempo estimate and the straight tempo become 0, and the engine
+    // is no longer ready. The beat tracker survives and is re-seeded from its stored state.
     virtual int Reset() = 0;
     virtual int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) = 0;
     virtual int FinishPreAnalysis(bool bUseMeterTempo) = 0;
@@ -117,9 +134,22 @@ public:
                                      stBeatGrid* psGridState, int iNumOfGrids, float fState, int iDownbeatPos,
                                      int iMeterPeriod) = 0;
     virtual float GetInitialBPMEstimate() = 0;
+    // Replaces the tempo estimate and re-seeds the tracker with it. 0 lets the tracker derive its
+    // own period from the onsets; a negative or non-finite tempo is refused with kInvalidParam
+    // (nothing changes); kCreateFailed when the tracker cannot be made.
     virtual int SetInitialBPMEstimate(float fBpm) = 0;
+    // Tracks the beats and builds both lists. fAdaptationConst 0: the tracker derives its
+    // adaptation constant; otherwise that constant is used and the primed scores are kept.
+    // iStartPos 0: from the first downbeat (the beats before it are then always kept), else
+    // from that sample. bKeepBackward: keep the beats found backwards from the start; otherwise
+    // they are dropped and one forward pass runs from the earliest of them. bTempoAdapt: tempo
+    // adaptation. kNotReady before pre-analysis has ended or with 6 onsets or fewer;
+    // kCreateFailed when the tracker or the straight grid's buffer cannot be allocated.
     virtual int Process(float fAdaptationConst, int iStartPos, bool bKeepBackward, bool bTempoAdapt) = 0;
     virtual int GetNumBeatMarks(eTempoModes_t eMode) = 0;
+    // kTempoVariable: the dominant tempo of the tracked list; kTempoStraight: the straight
+    // tempo, where 0 means that the tracked list had no tempo to lay a straight grid with (the
+    // straight list is then empty). 0 without beats.
     virtual float GetOverallTempo(eTempoModes_t eMode) = 0;
     virtual int GetTimeSignatureIdx(eTempoModes_t eMode) = 0;
     virtual int GetFirstDownBeatEstimate(int iTimeSignatureIdx, eTempoModes_t eMode) = 0;

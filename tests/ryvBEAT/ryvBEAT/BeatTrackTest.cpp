@@ -105,6 +105,29 @@ TEST_F(BeatTrackTest, InitWithoutTempoDerivesPeriodFromFirstIntervals)
     EXPECT_FLOAT_EQ(sMain.fSmoothedScore, 0.F) << "fractional part of 5000 / 5000";
 }
 
+TEST_F(BeatTrackTest, InitialScoreIsTheFractionalPartOfTheIntervalRatioForAnySign)
+{
+    // Stored onsets need not be in order: intervals 9000 and -5000 give the ratio -1.8, whose
+    // fractional part is 0.2. An interval of 0 has no ratio and gives 0.
+    struct
+    {
+        std::vector<stOnset> asOnsets;
+        float fScore;
+    } const asCases[] = {
+        {{{0, .9F}, {9000, .9F}, {4000, .9F}, {13000, .9F}, {22000, .9F}, {31000, .9F}, {40000, .9F}}, .2F},
+        {{{0, .9F}, {9000, .9F}, {9000, .9F}, {18000, .9F}, {27000, .9F}, {36000, .9F}, {45000, .9F}}, 0.F},
+        {{{0, .9F}, {9000, .9F}, {21000, .9F}, {30000, .9F}, {39000, .9F}, {48000, .9F}, {57000, .9F}}, .4F},
+    };
+    for (const auto& sCase : asCases)
+    {
+        SetOnsets(sCase.asOnsets);
+        MakeTracker(0.F);
+        m_pCTracker->PreProcessData();
+        EXPECT_NEAR(Main(GetGrids()).fSmoothedScore, sCase.fScore, 1e-6F)
+            << "second onset interval " << sCase.asOnsets[2].iPos - 9000;
+    }
+}
+
 TEST_F(BeatTrackTest, CoincidingFirstOnsetsWithoutTempoStillGiveAPeriod)
 {
     // Two onsets at one position and no tempo: the derived period would be zero and the
@@ -305,5 +328,56 @@ TEST_F(BeatTrackTest, FirstResetFormDerivesAdaptationConstantAndScore)
     EXPECT_FLOAT_EQ(Main(GetGrids()).fSmoothedScore, .95F);
     // Snapped to the onset closest to 5000 (at 1000).
     EXPECT_FLOAT_EQ(Main(GetGrids()).fBeatPos, 1000.F);
+}
+} // namespace
+
+namespace
+{
+// Eighth notes at 120 BPM, slightly uneven, with a break of twenty beats in the middle. At the
+// start of the break no grid finds an onset ahead, so the coarsest grid steers with the previous
+// step's correction d and test value q. Carrying the raw deviation of the last match instead
+// steers those steps with a stale, unscaled value: the priming marks after the break land 1 to 3
+// samples later and the tempo freezes during the break instead of following the smoothing. The
+// expected values are those of the tracker that carries d and q.
+TEST_F(BeatTrackTest, CarriedCorrectionSteersAcrossABreak)
+{
+    const int iFirst = 3000;
+    std::vector<stOnset> asOnsets;
+    for (int i = 0; i < 160; ++i)
+    {
+        if (i >= 60 && i < 100)
+            continue;
+        const int iJitter = (i * 37) % 400 - 200;
+        asOnsets.push_back({iFirst + i * 11025 + iJitter, i % 2 ? .5F : .9F});
+    }
+    SetOnsets(asOnsets);
+    MakeTracker(120.F);
+    float fExponent = 0;
+    std::vector<stBeatGrid> asState = Prime(&fExponent);
+    const std::vector<stBeatInfoEntry> asPrimed = Beats();
+    ASSERT_GE(asPrimed.size(), 104u);
+    const int aiAfterBreak[] = {1060413, 1071447, 1082515, 1093615, 1104741, 1115885, 1127039, 1138194};
+    for (size_t i = 0; i < sizeof(aiAfterBreak) / sizeof(aiAfterBreak[0]); ++i)
+        EXPECT_EQ(asPrimed[96 + i].position, aiAfterBreak[i]) << "priming mark " << 96 + i;
+
+    m_CBeats.Reset();
+    m_pCTracker->SetUseEnergyRatio(.05F);
+    m_pCTracker->Reset(120.F, asState.data(), fExponent, iFirst, 1);
+    m_pCTracker->SetBPMAdapt(0);
+    m_pCTracker->ProcessData();
+    const std::vector<stBeatInfoEntry> asBeats = Beats();
+    ASSERT_GE(asBeats.size(), 150u);
+    // Tolerance: float rounding of the smoothed tempo; the stale deviation gives 120.0618.
+    EXPECT_NEAR(asBeats[95].bpm, 120.06516F, 1e-4F) << "tempo at the end of the break";
+    // Through the break the beats keep one spacing, and after it they lock to the onsets again
+    // (within 1 % of a tatum plus the onsets' unevenness of 200 samples).
+    for (size_t i = 62; i < 96; ++i)
+        EXPECT_EQ(asBeats[i].position - asBeats[i - 1].position, asBeats[61].position - asBeats[60].position)
+            << "beat " << i;
+    for (size_t i = 115; i < asBeats.size(); ++i)
+    {
+        const float fPhase = std::fmod(static_cast<float>(asBeats[i].position - iFirst), kfTatum120);
+        EXPECT_LT(std::min(fPhase, kfTatum120 - fPhase), 200.F + .01F * kfTatum120) << "beat " << i;
+    }
 }
 } // namespace

@@ -21,9 +21,9 @@ using ryvtest::stAnalysis;
 using ryvtest::stSong;
 using ryvtest::stSongSpec;
 
-// Tolerances: the 2 % for tempo and mark spacing; a downbeat counts as found within
-// 70 ms (the onset detector places marks at the steepest rise within a hop or two, and the
-// tracker smooths its positions).
+// Tolerances: 2 % for tempo and mark spacing (a tempo at the wrong metrical level is 50 % off); a downbeat
+// counts as found within 70 ms (the onset detector places marks at the steepest rise within a hop or two, and
+// the tracker smooths its positions).
 const double kdTempoTolerance = .02;
 const double kdDownbeatToleranceInS = .07;
 
@@ -33,7 +33,10 @@ struct stMeterCase
     float fPulseBpm;
     const char* pcPattern;
     int iHatsPerPulse;
-    float fQuarterBpm;                     // true tempo in quarter notes
+    // The metrical level the engine must report: the initial tempo is folded into 65 to 165 BPM
+    // when pre-analysis ends, so a 170 BPM song is tracked (and reported) at 85 BPM. A result at
+    // double or half this tempo fails.
+    float fExpectedBpm;
     std::vector<int> aiAcceptedSignatures; // time-signature indices that describe the meter
 };
 
@@ -46,16 +49,6 @@ double Median(std::vector<double> ad)
 {
     std::sort(ad.begin(), ad.end());
     return ad.empty() ? 0. : ad[ad.size() / 2];
-}
-
-bool IsTempoOrOctave(double dMeasured, double dTrue)
-{
-    for (double dFactor : {1., 2., .5})
-    {
-        if (std::fabs(dMeasured - dTrue * dFactor) <= kdTempoTolerance * dTrue * dFactor)
-            return true;
-    }
-    return false;
 }
 
 class EngineMusicTest : public ::testing::TestWithParam<stMeterCase>
@@ -77,8 +70,10 @@ TEST_P(EngineMusicTest, FindsTempoMeterAndDownbeat)
     ASSERT_EQ(sResult.iProcessResult, 0);
     ASSERT_GT(sResult.asBeats.size(), 20u);
 
-    EXPECT_TRUE(IsTempoOrOctave(sResult.fOverallTempo, sCase.fQuarterBpm))
-        << "overall tempo " << sResult.fOverallTempo << ", true " << sCase.fQuarterBpm;
+    EXPECT_NEAR(sResult.fOverallTempo, sCase.fExpectedBpm, kdTempoTolerance * sCase.fExpectedBpm)
+        << "overall tempo";
+    EXPECT_NEAR(sResult.fStraightTempo, sCase.fExpectedBpm, kdTempoTolerance * sCase.fExpectedBpm)
+        << "straight tempo";
 
     // Marks lie half a beat of the reported tempo apart.
     std::vector<double> adSpacing;
@@ -105,10 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(stMeterCase{"FourFour90", 90.F, "KSKS", 2, 90.F, {8}},
                       stMeterCase{"FourFour120", 120.F, "KSKS", 2, 120.F, {8}},
                       stMeterCase{"FourFour150", 150.F, "KSKS", 2, 150.F, {8}},
+                      // Above 165 BPM the tracker runs at half the tempo: its marks fall on the
+                      // quarter notes, so a bar spans four of them.
+                      stMeterCase{"FourFour170", 170.F, "KSKS", 2, 85.F, {4}},
                       stMeterCase{"ThreeFour100", 100.F, "KSS", 2, 100.F, {6}},
-                      // Eighth notes at 240 per minute: a quarter-note tempo of 120; a bar of six
-                      // eighths spans six marks (or three when the tracker runs at quarter notes).
-                      stMeterCase{"SixEight", 240.F, "K--S--", 1, 120.F, {6, 3}}),
+                      // Eighth notes at 240 per minute: the marks fall on the eighths (a
+                      // quarter-note tempo of 120), so a bar of six eighths spans six marks.
+                      stMeterCase{"SixEight", 240.F, "K--S--", 1, 120.F, {6}}),
     [](const ::testing::TestParamInfo<stMeterCase>& sInfo) { return std::string(sInfo.param.pcName); });
 
 stSong MakeTestSong(float fLengthInS = 20.F)
@@ -153,6 +151,27 @@ TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResult)
             ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, iBlockSize);
         EXPECT_TRUE(sResult == sReference) << "block size " << iBlockSize;
     }
+}
+
+TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResultAcrossMidPassSegments)
+{
+    // 50 s at 30 s segments: the first segment is analysed during the pass, at a moment that
+    // depends on the block size (once the buffer would exceed 45 s); the 20 s left are not
+    // analysed at the end. Every block size must give the same result.
+    stSong sSong = MakeTestSong(50.F);
+    ::testing::internal::CaptureStdout();
+    const stAnalysis sReference =
+        ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512);
+    ASSERT_GT(sReference.asBeats.size(), 0u);
+    for (int iBlockSize : {64, 4096, 16384})
+    {
+        const stAnalysis sResult =
+            ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, iBlockSize);
+        EXPECT_TRUE(sResult == sReference) << "block size " << iBlockSize;
+    }
+    const std::string sOutput = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(sOutput.begin(), sOutput.end(), '\n'), 4) << "one meter estimate per run\n"
+                                                                   << sOutput;
 }
 
 TEST(EnginePreAnalysisResult, StoredResultReproducesBeatsWithoutFirstPass)

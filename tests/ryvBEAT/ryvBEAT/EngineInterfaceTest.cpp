@@ -1,10 +1,12 @@
 // The contract of CryvBEAT_If: factory, versions, codes in each state and index bounds.
 #include "EngineRun.h"
+#include "OnsetTracking/BeatMarksIf.h"
 #include "SynthMusic.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -151,14 +153,35 @@ TEST_F(FreshEngine, TempoFoldingOnRequest)
     {
         float fIn;
         float fOut;
-    } const asCases[] = {
-        {170.F, 170.F}, {400.F, 100.F}, {30.F, 120.F}, {64.F, 128.F},
-        {180.F, 180.F}, {0.F, 0.F},     {-5.F, 0.F},   {std::numeric_limits<float>::infinity(), 0.F}};
+    } const asCases[] = {{170.F, 170.F}, {400.F, 100.F}, {30.F, 120.F},
+                         {64.F, 128.F},  {180.F, 180.F}, {0.F, 0.F}};
     for (const auto& sCase : asCases)
     {
         EXPECT_EQ(m_pCEngine->SetInitialBPMEstimate(sCase.fIn), 0);
         EXPECT_FLOAT_EQ(m_pCEngine->CalculateInitialBPMEstimate(), sCase.fOut) << sCase.fIn;
         EXPECT_FLOAT_EQ(m_pCEngine->GetInitialBPMEstimate(), sCase.fOut) << sCase.fIn;
+    }
+}
+
+TEST(EngineInterface, NegativeAndNonFiniteInitialTempoIsRefused)
+{
+    // Either would seed the tracker with a negative or undefined base period. 0 stays the
+    // request to let the tracker derive its own period.
+    const float afBad[] = {-5.F, -std::numeric_limits<float>::min(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (CryvBEAT_If::eryvBEATVersion_t eVersion : {CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV0})
+    {
+        CryvBEAT_If* pCEngine = nullptr;
+        ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
+        ASSERT_EQ(pCEngine->SetInitialBPMEstimate(120.F), 0);
+        for (float fBad : afBad)
+        {
+            EXPECT_EQ(pCEngine->SetInitialBPMEstimate(fBad), CryvBEAT_If::kInvalidParam) << fBad;
+            EXPECT_EQ(pCEngine->GetInitialBPMEstimate(), 120.F) << "unchanged after " << fBad;
+        }
+        EXPECT_EQ(pCEngine->SetInitialBPMEstimate(0.F), 0);
+        EXPECT_EQ(pCEngine->GetInitialBPMEstimate(), 0.F);
+        CryvBEAT_If::DestroyInstance(pCEngine);
     }
 }
 
@@ -274,6 +297,86 @@ TEST_F(ProcessedEngine, StraightListIsEvenAndEndsJustAfterTrackedList)
     const int iLastTracked = sResult.asBeats.back().position;
     EXPECT_GE(sResult.asStraightBeats.back().position, iLastTracked);
     EXPECT_LT(sResult.asStraightBeats[sResult.asStraightBeats.size() - 2].position, iLastTracked);
+}
+
+// Each argument of Process changes the result; a run that ignored one would equal the run with
+// the application's arguments (0, 0, false, false).
+TEST_F(ProcessedEngine, AdaptationConstantSelectsTheSecondSeeding)
+{
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    const stAnalysis sDefault = ryvtest::Query(m_pCEngine);
+    // The second seeding keeps the primed smoothed scores and uses the constant as given: the
+    // matching exponent, and with it every probability, follows the constant.
+    ASSERT_EQ(m_pCEngine->Process(50.F, 0, false, false), 0);
+    const stAnalysis sSharp = ryvtest::Query(m_pCEngine);
+    ASSERT_EQ(m_pCEngine->Process(.5F, 0, false, false), 0);
+    const stAnalysis sSoft = ryvtest::Query(m_pCEngine);
+    EXPECT_FALSE(sSharp == sDefault);
+    EXPECT_FALSE(sSoft == sDefault);
+    // A larger constant raises the exponent p faster, which brings s^(1/p) closer to 1.
+    const auto meanProbability = [](const stAnalysis& sResult)
+    {
+        double dSum = 0;
+        for (const stBeatInfo& sBeat : sResult.asBeats)
+            dSum += sBeat.probability;
+        return sResult.asBeats.empty() ? 0. : dSum / static_cast<double>(sResult.asBeats.size());
+    };
+    EXPECT_GT(meanProbability(sSharp), meanProbability(sSoft));
+}
+
+TEST_F(ProcessedEngine, TempoAdaptationChangesTheLocalTempi)
+{
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    const stAnalysis sFixed = ryvtest::Query(m_pCEngine);
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, true), 0);
+    const stAnalysis sAdapted = ryvtest::Query(m_pCEngine);
+    ASSERT_FALSE(sFixed.asBeats.empty());
+    ASSERT_FALSE(sAdapted.asBeats.empty());
+    bool bTempoDiffers = false;
+    for (size_t i = 0; i < std::min(sFixed.asBeats.size(), sAdapted.asBeats.size()); ++i)
+        bTempoDiffers = bTempoDiffers || sFixed.asBeats[i].bpm != sAdapted.asBeats[i].bpm;
+    EXPECT_TRUE(bTempoDiffers);
+}
+
+TEST_F(ProcessedEngine, ExplicitStartWithoutKeepBackwardTracksForwardFromTheEarliestBeat)
+{
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    const stAnalysis sDefault = ryvtest::Query(m_pCEngine);
+    ASSERT_GT(sDefault.asBeats.size(), 20u);
+    // Start at an onset in the middle (the start snaps to the closest onset, so it stays).
+    stBeatInfoEntry* psOnsets = nullptr;
+    stBeatGrid* psGrid = nullptr;
+    int iNumOfOnsets = 0;
+    ASSERT_EQ(
+        m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOfOnsets, psGrid, nullptr, nullptr, nullptr, nullptr),
+        0);
+    ASSERT_GT(iNumOfOnsets, 20);
+    const int iStart = psOnsets[iNumOfOnsets / 2].position;
+
+    ASSERT_EQ(m_pCEngine->Process(0.F, iStart, true, false), 0);
+    const stAnalysis sKept = ryvtest::Query(m_pCEngine);
+    ASSERT_EQ(m_pCEngine->Process(0.F, iStart, false, false), 0);
+    const stAnalysis sDropped = ryvtest::Query(m_pCEngine);
+
+    // Kept: the backward beats, then the forward pass from the start again.
+    const auto containsStart = [iStart](const stAnalysis& sResult)
+    {
+        for (const stBeatInfo& sBeat : sResult.asBeats)
+        {
+            if (sBeat.position == iStart)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(containsStart(sKept));
+    // Dropped: one forward pass from the earliest beat the backward pass found; it need not
+    // meet the start position, and every beat lies after the previous one.
+    EXPECT_FALSE(sDropped == sKept);
+    EXPECT_FALSE(sDropped == sDefault);
+    ASSERT_FALSE(sDropped.asBeats.empty());
+    EXPECT_LT(sDropped.asBeats.front().position, iStart);
+    for (size_t i = 1; i < sDropped.asBeats.size(); ++i)
+        EXPECT_GT(sDropped.asBeats[i].position, sDropped.asBeats[i - 1].position) << "beat " << i;
 }
 
 TEST_F(ProcessedEngine, StartAtDownbeatKeepsBeatsBeforeIt)
