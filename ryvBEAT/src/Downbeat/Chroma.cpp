@@ -112,8 +112,8 @@ int CChroma::Reset()
     const int iNumOfBins = m_iFrameLength / 2;
     m_iFrameCount = 0;
     kxofSetZero(m_pfAccumulator, iNumOfBins);
-    kxofSetZero(m_apfSpectrum[0], m_iFrameLength);
-    kxofSetZero(m_apfSpectrum[1], m_iFrameLength);
+    // The spectra need no clearing: the first frame after a reset writes its own in full and reads
+    // no previous one, and a reset comes with every result.
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
     m_pCRingBuffer->Reset();
     return CDownbeat::kNoError;
