@@ -94,6 +94,60 @@ float SumOfSustainedRises(const float* pfA, const float* pfB, const float* pfC, 
     return fSum;
 }
 
+// Largest absolute value of pfSrc[0 .. iLength-1] and the first index that holds it (the samples
+// are sanitised, so there is no NaN). The maximum is found four lanes at a time, then the first
+// position that reaches it; both steps are exact, so the result is that of the plain scan.
+float FindFirstAbsMax(const float* pfSrc, int iLength, int& iIdx)
+{
+    float fMax = -1.F;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 v4Max = _mm_set1_ps(-1.F);
+    for (; i + 4 <= iLength; i += 4)
+        v4Max = _mm_max_ps(v4Max, _mm_and_ps(_mm_loadu_ps(pfSrc + i), v4AbsMask));
+    alignas(16) float afLanes[4];
+    _mm_store_ps(afLanes, v4Max);
+    fMax = std::max(std::max(afLanes[0], afLanes[1]), std::max(afLanes[2], afLanes[3]));
+#endif
+    for (; i < iLength; ++i)
+        fMax = std::max(fMax, std::fabs(pfSrc[i]));
+    iIdx = 0;
+    while (iIdx < iLength - 1 && std::fabs(pfSrc[iIdx]) != fMax)
+        ++iIdx;
+    return fMax;
+}
+
+// pfDest[i] = x0[i] / C + x1[i] / C + ... (C channels, summed in channel order), sanitised, in
+// one pass over the block instead of one per channel.
+void MixToMono(float* pfDest, float* const* ppfChannels, int iNumOfChannels, int iNumOfFrames)
+{
+    const float fNumOfChannels = static_cast<float>(iNumOfChannels);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 v4NumOfChannels = _mm_set1_ps(fNumOfChannels);
+    const __m128 v4MaxAbs = _mm_set1_ps(kfMaxAbsSample);
+    const __m128 v4MinusMaxAbs = _mm_set1_ps(-kfMaxAbsSample);
+    for (; i + 4 <= iNumOfFrames; i += 4)
+    {
+        __m128 v4Mono = _mm_div_ps(_mm_loadu_ps(ppfChannels[0] + i), v4NumOfChannels);
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+            v4Mono = _mm_add_ps(v4Mono, _mm_div_ps(_mm_loadu_ps(ppfChannels[ch] + i), v4NumOfChannels));
+        // SanitiseSample: limit to the range, then NaN (unordered with itself) becomes 0.
+        const __m128 v4AboveFloor = _mm_max_ps(v4Mono, v4MinusMaxAbs);
+        const __m128 v4Limited = _mm_min_ps(v4AboveFloor, v4MaxAbs);
+        _mm_storeu_ps(pfDest + i, _mm_and_ps(v4Limited, _mm_cmpord_ps(v4Mono, v4Mono)));
+    }
+#endif
+    for (; i < iNumOfFrames; ++i)
+    {
+        float fMono = ppfChannels[0][i] / fNumOfChannels;
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+            fMono += ppfChannels[ch][i] / fNumOfChannels;
+        pfDest[i] = SanitiseSample(fMono);
+    }
+}
+
 // Band edges in bins from the constructor arguments; false when the layout cannot be used.
 bool ComputeBandEdges(const COnsetTrackingIntern::stDerivedSizes& sSizes, int iNumOfBands,
                       const int* piBandEdgesInHz, int* piEdges)
@@ -206,14 +260,16 @@ bool COnsetTrackingIntern::Init(const int* piBandEdgesInHz)
 
     m_pfInputBuffer = kxofMalloc(s.iBufferSize);
     m_pfFrame = kxofMalloc(s.iFrameLength);
+    m_pfFrameMeans = kxofMalloc(MaxNumOfBufferedFrames());
     for (float*& pfMagnitude : m_apfMagnitude)
         pfMagnitude = kxofMalloc(s.iNumOfBins);
     m_pfAmplitudeHistory = kxofMalloc(s.iAmplitudeHistoryLength);
     m_piAmplitudePosition = new (std::nothrow) int[static_cast<std::size_t>(s.iAmplitudeHistoryLength)];
     m_pfSmoothingCoeffs = kxofMalloc(s.iSmoothingLength);
     m_pfMask = kxofMalloc(s.iMaskLength);
-    if (!m_pfInputBuffer || !m_pfFrame || !m_apfMagnitude[0] || !m_apfMagnitude[1] || !m_apfMagnitude[2] ||
-        !m_pfAmplitudeHistory || !m_piAmplitudePosition || !m_pfSmoothingCoeffs || !m_pfMask)
+    if (!m_pfInputBuffer || !m_pfFrame || !m_pfFrameMeans || !m_apfMagnitude[0] || !m_apfMagnitude[1] ||
+        !m_apfMagnitude[2] || !m_pfAmplitudeHistory || !m_piAmplitudePosition || !m_pfSmoothingCoeffs ||
+        !m_pfMask)
         return false;
 
     if (m_bAutoBands)
@@ -257,6 +313,7 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
     }
     kxofFree(m_pfInputBuffer);
     kxofFree(m_pfFrame);
+    kxofFree(m_pfFrameMeans);
     for (float*& pfMagnitude : m_apfMagnitude)
         kxofFree(pfMagnitude);
     kxofFree(m_pfAmplitudeHistory);
@@ -338,21 +395,7 @@ int COnsetTrackingIntern::PushIntoBuffer(float** ppfInputBufferInterleaved, int 
         kxoAssert(!(!ppfInputBufferInterleaved[ch]));
 
     float* pfDest = PrepareAppend(iNumberOfFrames);
-    const float fNumOfChannels = static_cast<float>(m_iNumOfChannels);
-    const float* pfFirst = ppfInputBufferInterleaved[0];
-#pragma omp simd
-    for (int i = 0; i < iNumberOfFrames; ++i)
-        pfDest[i] = pfFirst[i] / fNumOfChannels;
-    for (int ch = 1; ch < m_iNumOfChannels; ++ch)
-    {
-        const float* pfChannel = ppfInputBufferInterleaved[ch];
-#pragma omp simd
-        for (int i = 0; i < iNumberOfFrames; ++i)
-            pfDest[i] += pfChannel[i] / fNumOfChannels;
-    }
-#pragma omp simd
-    for (int i = 0; i < iNumberOfFrames; ++i)
-        pfDest[i] = SanitiseSample(pfDest[i]);
+    MixToMono(pfDest, ppfInputBufferInterleaved, m_iNumOfChannels, iNumberOfFrames);
     m_iBufferPointer += iNumberOfFrames;
     return kNoError;
 }
@@ -391,40 +434,43 @@ int COnsetTrackingIntern::Process(float** ppfInput, int iNumberOfFrames)
 {
     if (ppfInput)
         PushIntoBuffer(ppfInput, iNumberOfFrames);
-    while (m_iBufferPointer >= m_sSizes.iFrameLength)
-        AnalyseFrame();
+    const int N = m_sSizes.iFrameLength;
+    if (m_iBufferPointer < N)
+        return kNoError;
+    // Every frame that is buffered now is analysed by this call; their means are computed
+    // together first (see kxoRealCalcMeansOfFrames).
+    const int iNumOfFrames = (m_iBufferPointer - N) / kHopSize + 1;
+    kxoRealCalcMeansOfFrames(m_pfInputBuffer + m_iBufferReadPos, kHopSize, iNumOfFrames, N, m_pfFrameMeans);
+    for (int f = 0; f < iNumOfFrames; ++f)
+        AnalyseFrame(m_pfFrameMeans[f]);
     return kNoError;
 }
 
-void COnsetTrackingIntern::AnalyseFrame()
+void COnsetTrackingIntern::AnalyseFrame(float fMean)
 {
     const stDerivedSizes& s = m_sSizes;
     const int N = s.iFrameLength;
     ++m_iFrameCounter;
 
-    // The frame is read straight from the input buffer; it is copied into the FFT buffer only
-    // once, with the mean already removed.
+    // The frame is read straight from the input buffer; it is copied only once, with the mean
+    // already removed, or not at all when there is no mean to remove.
     float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
 
     // Loudest sample of the frame's first hop (the first of equal maxima) and where it lies.
-    float fHopMax = -1.F;
     int iHopMaxOffset = 0;
-    for (int i = 0; i < kHopSize; ++i)
-    {
-        const float fAbs = std::fabs(pfInput[i]);
-        if (fAbs > fHopMax)
-        {
-            fHopMax = fAbs;
-            iHopMaxOffset = i;
-        }
-    }
-    float fMean = 0.F;
-    kxofRealCalcMean(pfInput, &fMean, N);
+    const float fHopMax = FindFirstAbsMax(pfInput, kHopSize, iHopMaxOffset);
     if (!(fMean >= kfMinMean))
         fMean = 0.F;
+    // Subtracting 0 changes no sample, so such a frame (about every other one) goes to the FFT
+    // as it is.
+    float* pfFrame = pfInput;
+    if (fMean != 0.F)
+    {
 #pragma omp simd
-    for (int i = 0; i < N; ++i)
-        m_pfFrame[i] = pfInput[i] - fMean;
+        for (int i = 0; i < N; ++i)
+            m_pfFrame[i] = pfInput[i] - fMean;
+        pfFrame = m_pfFrame;
+    }
 
     const int iAmpLength = s.iAmplitudeHistoryLength;
     std::memmove(m_pfAmplitudeHistory, m_pfAmplitudeHistory + 1,
@@ -435,7 +481,7 @@ void COnsetTrackingIntern::AnalyseFrame()
     m_piAmplitudePosition[iAmpLength - 1] =
         ClampToInt(static_cast<int64_t>(m_iFrameCounter - 1) * kHopSize + iHopMaxOffset);
 
-    m_pCFFT->kxofFFT(m_pfFrame, m_pfFrame);
+    m_pCFFT->kxofFFT(m_pfFrame, pfFrame);
     kxofCompAbs(m_apfMagnitude[2], m_pfFrame, s.iNumOfBins);
 
     if (m_bAutoBands)
