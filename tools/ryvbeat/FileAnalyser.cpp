@@ -68,7 +68,7 @@ bool preAnalyse(juce::AudioFormatReader& reader, CryvBEAT_If& engine, int iBlock
     for (juce::int64 iPos = 0; iPos < iTotal; iPos += iChunk)
     {
         const int iNum = static_cast<int>(juce::jmin<juce::int64>(iChunk, iTotal - iPos));
-        chunk.clear();
+        // No clearing first: read() writes all iNum samples of every channel (zeros past the end).
         if (!reader.read(&chunk, 0, iNum, iPos, true, true))
             return false;
         for (int iOffset = 0; iOffset < iNum; iOffset += iBlockSize)
