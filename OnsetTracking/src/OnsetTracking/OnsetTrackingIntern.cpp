@@ -259,7 +259,6 @@ bool COnsetTrackingIntern::Init(const int* piBandEdgesInHz)
     }
 
     m_pfInputBuffer = kxofMalloc(s.iBufferSize);
-    m_pfFrame = kxofMalloc(s.iFrameLength);
     m_pfFrameMeans = kxofMalloc(MaxNumOfBufferedFrames());
     for (float*& pfMagnitude : m_apfMagnitude)
         pfMagnitude = kxofMalloc(s.iNumOfBins);
@@ -267,7 +266,7 @@ bool COnsetTrackingIntern::Init(const int* piBandEdgesInHz)
     m_piAmplitudePosition = new (std::nothrow) int[static_cast<std::size_t>(s.iAmplitudeHistoryLength)];
     m_pfSmoothingCoeffs = kxofMalloc(s.iSmoothingLength);
     m_pfMask = kxofMalloc(s.iMaskLength);
-    if (!m_pfInputBuffer || !m_pfFrame || !m_pfFrameMeans || !m_apfMagnitude[0] || !m_apfMagnitude[1] ||
+    if (!m_pfInputBuffer || !m_pfFrameMeans || !m_apfMagnitude[0] || !m_apfMagnitude[1] ||
         !m_apfMagnitude[2] || !m_pfAmplitudeHistory || !m_piAmplitudePosition || !m_pfSmoothingCoeffs ||
         !m_pfMask)
         return false;
@@ -312,7 +311,6 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
         CFIRFilter::DestroyInstance(sBand.pCSmoother);
     }
     kxofFree(m_pfInputBuffer);
-    kxofFree(m_pfFrame);
     kxofFree(m_pfFrameMeans);
     for (float*& pfMagnitude : m_apfMagnitude)
         kxofFree(pfMagnitude);
@@ -340,7 +338,6 @@ int COnsetTrackingIntern::Reset()
     m_iFrameCounter = 0;
     m_iTotalFlushed = 0;
     kxofSetZero(m_pfInputBuffer, s.iBufferSize);
-    kxofSetZero(m_pfFrame, s.iFrameLength);
     for (float* pfMagnitude : m_apfMagnitude)
         kxofSetZero(pfMagnitude, s.iNumOfBins);
     for (stBandState& sBand : m_asBands)
@@ -449,28 +446,17 @@ int COnsetTrackingIntern::Process(float** ppfInput, int iNumberOfFrames)
 void COnsetTrackingIntern::AnalyseFrame(float fMean)
 {
     const stDerivedSizes& s = m_sSizes;
-    const int N = s.iFrameLength;
     ++m_iFrameCounter;
 
-    // The frame is read straight from the input buffer; it is copied only once, with the mean
-    // already removed, or not at all when there is no mean to remove.
-    float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
+    // The frame is read straight from the input buffer; the FFT removes the mean as it takes the
+    // samples in.
+    const float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
 
     // Loudest sample of the frame's first hop (the first of equal maxima) and where it lies.
     int iHopMaxOffset = 0;
     const float fHopMax = FindFirstAbsMax(pfInput, kHopSize, iHopMaxOffset);
     if (!(fMean >= kfMinMean))
         fMean = 0.F;
-    // Subtracting 0 changes no sample, so such a frame (about every other one) goes to the FFT
-    // as it is.
-    float* pfFrame = pfInput;
-    if (fMean != 0.F)
-    {
-#pragma omp simd
-        for (int i = 0; i < N; ++i)
-            m_pfFrame[i] = pfInput[i] - fMean;
-        pfFrame = m_pfFrame;
-    }
 
     const int iAmpLength = s.iAmplitudeHistoryLength;
     std::memmove(m_pfAmplitudeHistory, m_pfAmplitudeHistory + 1,
@@ -481,8 +467,7 @@ void COnsetTrackingIntern::AnalyseFrame(float fMean)
     m_piAmplitudePosition[iAmpLength - 1] =
         ClampToInt(static_cast<int64_t>(m_iFrameCounter - 1) * kHopSize + iHopMaxOffset);
 
-    m_pCFFT->kxofFFT(m_pfFrame, pfFrame);
-    kxofCompAbs(m_apfMagnitude[2], m_pfFrame, s.iNumOfBins);
+    m_pCFFT->kxofFFTMagnitudes(m_apfMagnitude[2], pfInput, fMean);
 
     if (m_bAutoBands)
         AccumulateBandStatistics();

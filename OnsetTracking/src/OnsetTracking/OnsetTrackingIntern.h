@@ -155,7 +155,6 @@ private:
     int m_iSamplesSinceRenorm = 0;
 
     // spectra
-    float* m_pfFrame = nullptr;      // N floats: time frame, then its spectrum
     float* m_pfFrameMeans = nullptr; // means of the frames buffered at the start of a Process call
     float* m_apfMagnitude[3] = {};   // N/2 magnitudes of frames t-2, t-1, t
     CkxofFFT_If* m_pCFFT = nullptr;

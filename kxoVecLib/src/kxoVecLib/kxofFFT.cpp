@@ -145,3 +145,25 @@ void CkxofFFT_If::PrepareInput(float* pfDest, float* pfSrc)
     if (m_iFFTLength > iL)
         std::memset(&pfDest[iL], 0, sizeof(float) * (m_iFFTLength - iL));
 }
+
+void CkxofFFT_If::PrepareInput(float* pfDest, const float* pfSrc, float fOffset)
+{
+    const int iL = m_iBlockLength;
+    // The same roundings as subtracting into a buffer first and windowing that: one for the
+    // difference, one for the product.
+    const bool bWindowed = m_eWindow != kWindowRect;
+    const float* pfWindow = m_pfWindow;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 v4Offset = _mm_set1_ps(fOffset);
+    for (; i + 4 <= iL; i += 4)
+    {
+        const __m128 v4Centred = _mm_sub_ps(_mm_loadu_ps(&pfSrc[i]), v4Offset);
+        _mm_storeu_ps(&pfDest[i], bWindowed ? _mm_mul_ps(v4Centred, _mm_loadu_ps(&pfWindow[i])) : v4Centred);
+    }
+#endif
+    for (; i < iL; i++)
+        pfDest[i] = bWindowed ? (pfSrc[i] - fOffset) * pfWindow[i] : pfSrc[i] - fOffset;
+    if (m_iFFTLength > iL)
+        std::memset(&pfDest[iL], 0, sizeof(float) * (m_iFFTLength - iL));
+}

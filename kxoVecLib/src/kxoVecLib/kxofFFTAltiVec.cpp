@@ -1,5 +1,6 @@
 #include "kxoVecLib/kxofFFTAltiVec.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -108,6 +109,39 @@ int CkxofFFTAltiVec::kxofFFT(float* pfDest, float* pfSrc)
         pfDest[iHalf + k] = pfFreq[2 * k + 1];
     }
     pfDest[iHalf] = pfFreq[2 * iHalf];
+    return kxoVecLibNoError;
+}
+
+int CkxofFFTAltiVec::kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset)
+{
+    kxoAssert(!((pfMagnitude == 0) || (pfSrc == 0)));
+    kxoAssert(!((m_pfWindow == 0)));
+    kxoAssert(!(m_eLastError != 0));
+
+    PrepareInput(m_pfTime, pfSrc, fOffset);
+    fftwf_execute(m_hForwardPlan);
+
+    // kxofCompAbs's arithmetic, read straight from FFTW's interleaved bins.
+    const int iHalf = m_iHalfLength;
+    const float* pfFreq = &m_pfcFreq[0][0];
+    pfMagnitude[0] = std::fabs(pfFreq[0]);
+    int k = 1;
+#if defined(__SSE2__)
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Lo = _mm_loadu_ps(&pfFreq[2 * k]);
+        const __m128 v4Hi = _mm_loadu_ps(&pfFreq[2 * k + 4]);
+        const __m128 v4Re = _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 v4Im = _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(&pfMagnitude[k],
+                      _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(v4Re, v4Re), _mm_mul_ps(v4Im, v4Im))));
+    }
+#endif
+    for (; k < iHalf; k++)
+    {
+        const float fRe = pfFreq[2 * k], fIm = pfFreq[2 * k + 1];
+        pfMagnitude[k] = std::sqrt(fRe * fRe + fIm * fIm);
+    }
     return kxoVecLibNoError;
 }
 

@@ -15,6 +15,7 @@ public:
 
     int kxofFFT(float* pfDest, float* pfSrc) override;
     int kxofIFFT(float* pfDest, float* pfSrc) override;
+    int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) override;
 
 protected:
     int BuildFFTTables() override;
