@@ -167,10 +167,20 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     // frame's spectrum stays in the other one.
     float* pfSpectrum = m_apfSpectrum[m_iFrameCount & 1];
     const float* pfPrevSpectrum = m_apfSpectrum[(m_iFrameCount + 1) & 1];
-    m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
-    if (iNumOfSamples < N)
-        kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
-    m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+    // A full frame that lies in one piece of the ring is transformed where it is.
+    const float* pfFrame = iNumOfSamples == N ? m_pCRingBuffer->PeekContiguous(N) : nullptr;
+    if (pfFrame)
+    {
+        m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) + N);
+        m_pCFFT->kxofFFT(pfSpectrum, const_cast<float*>(pfFrame));
+    }
+    else
+    {
+        m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
+        if (iNumOfSamples < N)
+            kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
+        m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+    }
     kxofCompAbs(m_pfMagnitude, pfSpectrum, iNumOfBins);
 
     // Threshold per band: the larger of the mean magnitude and the band's mean (band 0 over its
