@@ -136,8 +136,14 @@ int CChroma::Analyze(float** ppfInput, int iNumOfSamples)
     for (int iDone = 0; iDone < iNumOfSamples;)
     {
         const int iChunk = std::min(iNumOfSamples - iDone, m_iFrameLength);
-        dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
-        m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        // A single channel is its own mixdown and goes into the ring as it is.
+        if (m_iNumOfChannels == 1)
+            m_pCRingBuffer->PutPostInc(ppfInput[0] + iDone, iChunk);
+        else
+        {
+            dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
+            m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        }
         iDone += iChunk;
         while (m_pCRingBuffer->GetSamplesInBuffer() >= m_iFrameLength)
         {
