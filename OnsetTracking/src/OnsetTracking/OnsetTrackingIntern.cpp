@@ -2,6 +2,7 @@
 
 #include "OnsetTracking/OnsetErrors.h"
 
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) || defined(__clang__)
+#include <immintrin.h>
+#endif
 #endif
 
 using namespace kxoOnsetTracking;
@@ -64,6 +68,33 @@ inline float SustainedRise(float fNeighbourMaxA, float fB, float fC)
     return fLow > fNeighbourMaxA ? fHigh - fNeighbourMaxA : 0.F;
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define KXO_ONSET_AVX 1
+// The rises of eight bins at once (AVX, chosen at run time), added to the four-lane sum as two
+// groups of four in bin order: exactly the additions of the SSE loop below. Returns the first bin
+// not handled.
+__attribute__((target("avx"))) int AddSustainedRisesAvx(const float* pfA, const float* pfB, const float* pfC,
+                                                        int iBegin, int iEnd, __m128& v4Sum)
+{
+    int k = iBegin;
+    for (; k + 8 <= iEnd; k += 8)
+    {
+        const __m256 v8MaxA =
+            _mm256_max_ps(_mm256_max_ps(_mm256_loadu_ps(pfA + k - 1), _mm256_loadu_ps(pfA + k)),
+                          _mm256_loadu_ps(pfA + k + 1));
+        const __m256 v8B = _mm256_loadu_ps(pfB + k);
+        const __m256 v8C = _mm256_loadu_ps(pfC + k);
+        const __m256 v8Counts = _mm256_cmp_ps(_mm256_min_ps(v8B, v8C), v8MaxA, _CMP_GT_OQ);
+        const __m256 v8Rises = _mm256_and_ps(v8Counts, _mm256_sub_ps(_mm256_max_ps(v8B, v8C), v8MaxA));
+        v4Sum = _mm_add_ps(v4Sum, _mm256_castps256_ps128(v8Rises));
+        v4Sum = _mm_add_ps(v4Sum, _mm256_extractf128_ps(v8Rises, 1));
+    }
+    return k;
+}
+#else
+#define KXO_ONSET_AVX 0
+#endif
+
 // Sum of SustainedRise over the bins iBegin to iEnd - 1, each with its neighbours k - 1 and k + 1.
 // This loop is the detector's main cost beside the FFT, so it runs four bins at a time where SSE
 // is available (the compiler does not vectorise the conditional sum on its own).
@@ -73,6 +104,10 @@ float SumOfSustainedRises(const float* pfA, const float* pfB, const float* pfC, 
     int k = iBegin;
 #if defined(__SSE2__)
     __m128 vSum = _mm_setzero_ps();
+#if KXO_ONSET_AVX
+    if (kxoCpuHasAvx())
+        k = AddSustainedRisesAvx(pfA, pfB, pfC, k, iEnd, vSum);
+#endif
     for (; k + 4 <= iEnd; k += 4)
     {
         const __m128 vMaxA = _mm_max_ps(_mm_max_ps(_mm_loadu_ps(pfA + k - 1), _mm_loadu_ps(pfA + k)),

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoSpectrumBins.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
@@ -474,9 +476,10 @@ void kxofCompAbs_AltiVec(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4)
         return;
     const float* pfRe = pfSrc1;
     const float* pfIm = &pfSrc1[iHalf];
-    // pfDest may alias the real half of pfSrc1: bin k only reads positions k and iHalf + k.
+    // pfDest may alias the real half of pfSrc1: bin k only reads positions k and iHalf + k (the
+    // AVX loop reads each group of 8 before it writes it).
     pfDest[0] = std::fabs(pfRe[0]);
-    int k = 1;
+    int k = kxoCpuHasAvx() ? kxoAvxSplitMagnitudes(pfDest, pfRe, pfIm, 1, iHalf) : 1;
 #if KXO_HAVE_SSE
     for (; k + 4 <= iHalf; k += 4)
     {

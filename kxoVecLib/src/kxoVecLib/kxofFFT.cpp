@@ -11,6 +11,8 @@
 
 #include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 
@@ -134,7 +136,7 @@ void CkxofFFT_If::PrepareInput(float* pfDest, float* pfSrc)
         // Copy and window in one pass (every transform runs through here); the products are the
         // same as those of a copy followed by an in-place multiplication.
         const float* pfWindow = m_pfWindow;
-        int i = 0;
+        int i = kxoCpuHasAvx() ? kxoAvxWindowedCopy(pfDest, pfSrc, pfWindow, iL) : 0;
 #if defined(__SSE2__)
         for (; i + 4 <= iL; i += 4)
             _mm_storeu_ps(&pfDest[i], _mm_mul_ps(_mm_loadu_ps(&pfSrc[i]), _mm_loadu_ps(&pfWindow[i])));
@@ -153,7 +155,8 @@ void CkxofFFT_If::PrepareInput(float* pfDest, const float* pfSrc, float fOffset)
     // difference, one for the product.
     const bool bWindowed = m_eWindow != kWindowRect;
     const float* pfWindow = m_pfWindow;
-    int i = 0;
+    int i =
+        kxoCpuHasAvx() ? kxoAvxCentredCopy(pfDest, pfSrc, fOffset, bWindowed ? pfWindow : nullptr, iL) : 0;
 #if defined(__SSE2__)
     const __m128 v4Offset = _mm_set1_ps(fOffset);
     for (; i + 4 <= iL; i += 4)

@@ -10,6 +10,8 @@
 
 #include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 
 namespace
@@ -163,7 +165,7 @@ int CkxofFFTAltiVec::kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, f
     const int iHalf = m_iHalfLength;
     const float* pfFreq = &m_pfcFreq[0][0];
     pfMagnitude[0] = std::fabs(pfFreq[0]);
-    int k = 1;
+    int k = kxoCpuHasAvx() ? kxoAvxInterleavedMagnitudes(pfMagnitude, pfFreq, 1, iHalf) : 1;
 #if defined(__SSE2__)
     for (; k + 4 <= iHalf; k += 4)
     {
