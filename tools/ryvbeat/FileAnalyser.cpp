@@ -10,6 +10,7 @@
 #include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
 #include "DisplayText.h"
+#include "PcmWavReader.h"
 
 namespace ryvbeat
 {
@@ -56,8 +57,9 @@ CryvBEAT_If::eTempoModes_t tempoMode(BeatListChoice list)
 /** Feeds the whole file to the engine in blocks of @p iBlockSize samples.
     Decodes in larger chunks, but the engine sees exactly the application's
     block sequence. Returns false when the file could not be decoded. */
-bool preAnalyse(juce::AudioFormatReader& reader, CryvBEAT_If& engine, int iBlockSize, int iChannels,
-                std::string& error, const std::function<void(double)>& onProgress)
+bool preAnalyse(juce::AudioFormatReader& reader, PcmWavReader* pFastReader, CryvBEAT_If& engine,
+                int iBlockSize, int iChannels, std::string& error,
+                const std::function<void(double)>& onProgress)
 {
     constexpr int kBlocksPerChunk = 128;
     const int iChunk = iBlockSize * kBlocksPerChunk;
@@ -68,8 +70,11 @@ bool preAnalyse(juce::AudioFormatReader& reader, CryvBEAT_If& engine, int iBlock
     for (juce::int64 iPos = 0; iPos < iTotal; iPos += iChunk)
     {
         const int iNum = static_cast<int>(juce::jmin<juce::int64>(iChunk, iTotal - iPos));
-        // No clearing first: read() writes all iNum samples of every channel (zeros past the end).
-        if (!reader.read(&chunk, 0, iNum, iPos, true, true))
+        // No clearing first: both readers write all iNum samples of every channel.
+        const bool bRead = pFastReader != nullptr
+                               ? pFastReader->read(chunk.getArrayOfWritePointers(), iPos, iNum)
+                               : reader.read(&chunk, 0, iNum, iPos, true, true);
+        if (!bRead)
             return false;
         for (int iOffset = 0; iOffset < iNum; iOffset += iBlockSize)
         {
@@ -255,8 +260,9 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     }
     else
     {
-        if (!preAnalyse(*reader, *engine.pEngine, m_options.blockSize, result.channels, result.error,
-                        onProgress))
+        const auto fastReader = PcmWavReader::open(file, *reader);
+        if (!preAnalyse(*reader, fastReader.get(), *engine.pEngine, m_options.blockSize, result.channels,
+                        result.error, onProgress))
         {
             result.error = "The audio data could not be decoded.";
             return result;
