@@ -154,31 +154,72 @@ float FindFirstAbsMax(const float* pfSrc, int iLength, int& iIdx)
 }
 
 // pfDest[i] = x0[i] / C + x1[i] / C + ... (C channels, summed in channel order), sanitised, in
-// one pass over the block instead of one per channel.
+// one pass over the block instead of one per channel. Dividing by a power of two gives exactly
+// the product with its reciprocal, which is much cheaper; other channel counts divide.
+#if KXO_ONSET_AVX
+__attribute__((target("avx"))) int MixToMonoAvx(float* pfDest, float* const* ppfChannels, int iNumOfChannels,
+                                                int iNumOfFrames, bool bMultiply)
+{
+    const float fNumOfChannels = static_cast<float>(iNumOfChannels);
+    const __m256 v8Divisor = _mm256_set1_ps(fNumOfChannels);
+    const __m256 v8Factor = _mm256_set1_ps(1.F / fNumOfChannels);
+    const __m256 v8MaxAbs = _mm256_set1_ps(kfMaxAbsSample);
+    const __m256 v8MinusMaxAbs = _mm256_set1_ps(-kfMaxAbsSample);
+    int i = 0;
+    for (; i + 8 <= iNumOfFrames; i += 8)
+    {
+        // (a lambda would not inherit this function's target)
+        __m256 v8Mono = _mm256_loadu_ps(ppfChannels[0] + i);
+        v8Mono = bMultiply ? _mm256_mul_ps(v8Mono, v8Factor) : _mm256_div_ps(v8Mono, v8Divisor);
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+        {
+            const __m256 v8X = _mm256_loadu_ps(ppfChannels[ch] + i);
+            v8Mono = _mm256_add_ps(v8Mono,
+                                   bMultiply ? _mm256_mul_ps(v8X, v8Factor) : _mm256_div_ps(v8X, v8Divisor));
+        }
+        const __m256 v8Limited = _mm256_min_ps(_mm256_max_ps(v8Mono, v8MinusMaxAbs), v8MaxAbs);
+        _mm256_storeu_ps(pfDest + i, _mm256_and_ps(v8Limited, _mm256_cmp_ps(v8Mono, v8Mono, _CMP_ORD_Q)));
+    }
+    return i;
+}
+#endif
+
 void MixToMono(float* pfDest, float* const* ppfChannels, int iNumOfChannels, int iNumOfFrames)
 {
     const float fNumOfChannels = static_cast<float>(iNumOfChannels);
+    const bool bMultiply = (iNumOfChannels & (iNumOfChannels - 1)) == 0;
+    const float fFactor = 1.F / fNumOfChannels;
     int i = 0;
+#if KXO_ONSET_AVX
+    if (kxoCpuHasAvx())
+        i = MixToMonoAvx(pfDest, ppfChannels, iNumOfChannels, iNumOfFrames, bMultiply);
+#endif
 #if defined(__SSE2__)
-    const __m128 v4NumOfChannels = _mm_set1_ps(fNumOfChannels);
+    const __m128 v4Divisor = _mm_set1_ps(fNumOfChannels);
+    const __m128 v4Factor = _mm_set1_ps(fFactor);
     const __m128 v4MaxAbs = _mm_set1_ps(kfMaxAbsSample);
     const __m128 v4MinusMaxAbs = _mm_set1_ps(-kfMaxAbsSample);
+    const auto scaled = [&](const float* pfSrc)
+    {
+        const __m128 v4X = _mm_loadu_ps(pfSrc);
+        return bMultiply ? _mm_mul_ps(v4X, v4Factor) : _mm_div_ps(v4X, v4Divisor);
+    };
     for (; i + 4 <= iNumOfFrames; i += 4)
     {
-        __m128 v4Mono = _mm_div_ps(_mm_loadu_ps(ppfChannels[0] + i), v4NumOfChannels);
+        __m128 v4Mono = scaled(ppfChannels[0] + i);
         for (int ch = 1; ch < iNumOfChannels; ++ch)
-            v4Mono = _mm_add_ps(v4Mono, _mm_div_ps(_mm_loadu_ps(ppfChannels[ch] + i), v4NumOfChannels));
+            v4Mono = _mm_add_ps(v4Mono, scaled(ppfChannels[ch] + i));
         // SanitiseSample: limit to the range, then NaN (unordered with itself) becomes 0.
-        const __m128 v4AboveFloor = _mm_max_ps(v4Mono, v4MinusMaxAbs);
-        const __m128 v4Limited = _mm_min_ps(v4AboveFloor, v4MaxAbs);
+        const __m128 v4Limited = _mm_min_ps(_mm_max_ps(v4Mono, v4MinusMaxAbs), v4MaxAbs);
         _mm_storeu_ps(pfDest + i, _mm_and_ps(v4Limited, _mm_cmpord_ps(v4Mono, v4Mono)));
     }
 #endif
     for (; i < iNumOfFrames; ++i)
     {
-        float fMono = ppfChannels[0][i] / fNumOfChannels;
+        const auto scaledSample = [&](float fX) { return bMultiply ? fX * fFactor : fX / fNumOfChannels; };
+        float fMono = scaledSample(ppfChannels[0][i]);
         for (int ch = 1; ch < iNumOfChannels; ++ch)
-            fMono += ppfChannels[ch][i] / fNumOfChannels;
+            fMono += scaledSample(ppfChannels[ch][i]);
         pfDest[i] = SanitiseSample(fMono);
     }
 }

@@ -119,7 +119,10 @@ int CChroma::Reset()
     // The spectra need no clearing: the first frame after a reset writes its own in full and reads
     // no previous one, and a reset comes with every result.
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
-    m_pCRingBuffer->Reset();
+    // Emptied, not cleared: only samples written after this are ever read (a short last frame
+    // is padded with zeros explicitly), and a reset comes with every result.
+    m_pCRingBuffer->SetReadPos(0);
+    m_pCRingBuffer->SetWritePos(0);
     return CDownbeat::kNoError;
 }
 
