@@ -138,16 +138,29 @@ float FindFirstAbsMax(const float* pfSrc, int iLength, int& iIdx)
     int i = 0;
 #if defined(__SSE2__)
     const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 v4Max = _mm_set1_ps(-1.F);
+    __m128 v4LaneMax = _mm_set1_ps(-1.F);
     for (; i + 4 <= iLength; i += 4)
-        v4Max = _mm_max_ps(v4Max, _mm_and_ps(_mm_loadu_ps(pfSrc + i), v4AbsMask));
+        v4LaneMax = _mm_max_ps(v4LaneMax, _mm_and_ps(_mm_loadu_ps(pfSrc + i), v4AbsMask));
     alignas(16) float afLanes[4];
-    _mm_store_ps(afLanes, v4Max);
+    _mm_store_ps(afLanes, v4LaneMax);
     fMax = std::max(std::max(afLanes[0], afLanes[1]), std::max(afLanes[2], afLanes[3]));
 #endif
     for (; i < iLength; ++i)
         fMax = std::max(fMax, std::fabs(pfSrc[i]));
     iIdx = 0;
+#if defined(__SSE2__)
+    const __m128 v4Max = _mm_set1_ps(fMax);
+    for (; iIdx + 4 <= iLength; iIdx += 4)
+    {
+        const int iHits =
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(_mm_loadu_ps(pfSrc + iIdx), v4AbsMask), v4Max));
+        if (iHits != 0)
+        {
+            iIdx += __builtin_ctz(static_cast<unsigned>(iHits));
+            return fMax;
+        }
+    }
+#endif
     while (iIdx < iLength - 1 && std::fabs(pfSrc[iIdx]) != fMax)
         ++iIdx;
     return fMax;
