@@ -41,42 +41,6 @@ float FoldTempo(float fBpm, float fMax)
         fBpm *= 2.F;
     return fBpm;
 }
-
-// The mono buffer takes every sample that is a number of finite size; anything else counts as
-// silence. Four samples at a time where SSE is available: the mixdown runs over every sample
-// of the file, and the per-sample test keeps the compiler from vectorising it.
-#if defined(__SSE2__)
-inline __m128 FiniteOrZero(__m128 v4Samples)
-{
-    // An exponent of all ones (infinity or not a number) makes the magnitude bits reach 0x7f800000.
-    const __m128i v4Magnitude = _mm_and_si128(_mm_castps_si128(v4Samples), _mm_set1_epi32(0x7fffffff));
-    const __m128i v4IsFinite = _mm_cmplt_epi32(v4Magnitude, _mm_set1_epi32(0x7f800000));
-    return _mm_and_ps(v4Samples, _mm_castsi128_ps(v4IsFinite));
-}
-#endif
-
-void CopyFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= iNumOfFrames; i += 4)
-        _mm_storeu_ps(pfDest + i, FiniteOrZero(_mm_loadu_ps(pfSrc + i)));
-#endif
-    for (; i < iNumOfFrames; ++i)
-        pfDest[i] = std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
-}
-
-void AddFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= iNumOfFrames; i += 4)
-        _mm_storeu_ps(pfDest + i,
-                      _mm_add_ps(_mm_loadu_ps(pfDest + i), FiniteOrZero(_mm_loadu_ps(pfSrc + i))));
-#endif
-    for (; i < iNumOfFrames; ++i)
-        pfDest[i] += std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
-}
 } // namespace
 
 CryvBEAT3::CryvBEAT3(int iSampleRate, int iNumOfChannels, float fSegmentLengthInS)
@@ -221,6 +185,45 @@ int CryvBEAT3::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
     }
     return kNoError;
 }
+
+namespace
+{
+// The mono buffer takes every sample that is a number of finite size; anything else counts as
+// silence. Four samples at a time where SSE is available: the mixdown runs over every sample
+// of the file, and the per-sample test keeps the compiler from vectorising it.
+#if defined(__SSE2__)
+inline __m128 FiniteOrZero(__m128 v4Samples)
+{
+    // An exponent of all ones (infinity or not a number) makes the magnitude bits reach 0x7f800000.
+    const __m128i v4Magnitude = _mm_and_si128(_mm_castps_si128(v4Samples), _mm_set1_epi32(0x7fffffff));
+    const __m128i v4IsFinite = _mm_cmplt_epi32(v4Magnitude, _mm_set1_epi32(0x7f800000));
+    return _mm_and_ps(v4Samples, _mm_castsi128_ps(v4IsFinite));
+}
+#endif
+
+void CopyFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= iNumOfFrames; i += 4)
+        _mm_storeu_ps(pfDest + i, FiniteOrZero(_mm_loadu_ps(pfSrc + i)));
+#endif
+    for (; i < iNumOfFrames; ++i)
+        pfDest[i] = std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+}
+
+void AddFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= iNumOfFrames; i += 4)
+        _mm_storeu_ps(pfDest + i,
+                      _mm_add_ps(_mm_loadu_ps(pfDest + i), FiniteOrZero(_mm_loadu_ps(pfSrc + i))));
+#endif
+    for (; i < iNumOfFrames; ++i)
+        pfDest[i] += std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+}
+} // namespace
 
 void CryvBEAT3::MixIntoMonoBuffer(float** ppfInputBuffer, int iNumOfFrames, int iWritePos, bool bAdd)
 {

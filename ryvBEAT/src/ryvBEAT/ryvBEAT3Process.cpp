@@ -2,6 +2,7 @@
 #include "ryvBEAT/ryvBEAT3.h"
 
 #include "OnsetTracking/BeatMarks.h"
+#include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "ryvBEAT/BeatTrackAPI.h"
 
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <vector>
 
 namespace
@@ -86,23 +85,25 @@ public:
     // The first phase with the highest score above zero; 0 when no phase scores above zero.
     int FindBestPhase() const
     {
-        std::unique_ptr<double[]> pdScores(new (std::nothrow) double[static_cast<size_t>(m_iNumOfPhases)]());
+        double* pdScores = kxoAllocator::malloc<double>(m_iNumOfPhases, kxoAlloc::kAlign8);
         if (pdScores)
         {
+            kxoAllocator::setZero(pdScores, m_iNumOfPhases);
             for (int i = 1; i < m_iNumOfBeats; ++i)
-                AddBeat(i, pdScores.get());
+                AddBeat(i, pdScores);
         }
         double dBestScore = 0;
         int iBestPhase = 0;
         for (int iPhase = 0; iPhase < m_iNumOfPhases; ++iPhase)
         {
-            const double dScore = pdScores ? pdScores[static_cast<size_t>(iPhase)] : ScorePhase(iPhase);
+            const double dScore = pdScores ? pdScores[iPhase] : ScorePhase(iPhase);
             if (dScore > dBestScore)
             {
                 dBestScore = dScore;
                 iBestPhase = iPhase;
             }
         }
+        kxoAllocator::free(pdScores);
         return iBestPhase;
     }
 
