@@ -14,6 +14,7 @@ constexpr int kMaxChunks = 4096; // as many chunks before the samples as the fil
 constexpr int kMaxChannels = 64;
 constexpr int kCheckFrames = 4096; // frames compared with JUCE at the start and in the middle
 constexpr float kfScale = 1.F / 32768.F;
+constexpr int kRawBufferSamples = 8192; // 16 KiB of file samples per read
 
 bool idIs(const char* pcId, const char* pcExpected)
 {
@@ -172,14 +173,24 @@ bool PcmWavReader::read(float* const* ppfChannels, juce::int64 iStartFrame, int 
 {
     if (iNumFrames <= 0)
         return true;
-    const size_t uiSamples = static_cast<size_t>(iNumFrames) * static_cast<size_t>(m_iChannels);
-    if (m_aiRaw.size() < uiSamples)
-        m_aiRaw.resize(uiSamples);
-    const int iBytes = static_cast<int>(uiSamples * sizeof(int16_t));
-    if (!m_stream->setPosition(m_iDataStart + iStartFrame * 2 * m_iChannels) ||
-        m_stream->read(m_aiRaw.data(), iBytes) != iBytes)
+    if (!m_stream->setPosition(m_iDataStart + iStartFrame * 2 * m_iChannels))
         return false;
-    convertFrames(m_aiRaw.data(), m_iChannels, ppfChannels, iNumFrames);
+    // In pieces through a small buffer, so that this path holds no more memory than JUCE's.
+    const int iFramesPerPiece = juce::jmax(1, kRawBufferSamples / m_iChannels);
+    if (m_aiRaw.empty())
+        m_aiRaw.resize(static_cast<size_t>(iFramesPerPiece * m_iChannels));
+    float* apfPiece[kMaxChannels];
+    for (int iDone = 0; iDone < iNumFrames;)
+    {
+        const int iNum = juce::jmin(iFramesPerPiece, iNumFrames - iDone);
+        const int iBytes = iNum * m_iChannels * static_cast<int>(sizeof(int16_t));
+        if (m_stream->read(m_aiRaw.data(), iBytes) != iBytes)
+            return false;
+        for (int c = 0; c < m_iChannels; ++c)
+            apfPiece[c] = ppfChannels[c] + iDone;
+        convertFrames(m_aiRaw.data(), m_iChannels, apfPiece, iNum);
+        iDone += iNum;
+    }
     return true;
 }
 } // namespace ryvbeat
