@@ -251,8 +251,10 @@ TEST_F(MainWindowTest, CancelledAnalysisRefusesPlayUntilTheNextSuccess)
     ASSERT_TRUE(main->getPlayButton().isEnabled());
     const juce::String previous = message();
 
-    const auto longFile = clickTrack("long.wav", 90.0, 1, 90.0);
-    CancelPresser cancel(150);
+    // Long enough, and the press early enough, that the analysis is still running when it is
+    // cancelled: a 90-second file can be analysed within the first press of a 150 ms timer.
+    const auto longFile = clickTrack("long.wav", 180.0, 1, 90.0);
+    CancelPresser cancel(20);
     drop(longFile);
     ASSERT_TRUE(cancel.pressed);
     EXPECT_EQ(cancel.windowTitle, "Analyzing file...");
