@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the main job.
 #   ./run.sh               analyse the example song that ships with the project
 #   ./run.sh FILE... [OPT] analyse the given files (any `ryvbeat analyze` option may follow)
-#   ./run.sh --app         open the demonstration application
+#   ./run.sh --app [FILE]  open the demonstration application (and analyse FILE)
 # Build messages go to standard error, so standard output holds only the results.
 set -euo pipefail
 caller=$(pwd)
@@ -14,7 +14,9 @@ cmake -S . -B build >&2
 
 if [ "${1:-}" = "--app" ]; then
   cmake --build build -j"$(nproc)" --target ryvBEATDemo >&2
-  exec ./build/ryvBEATDemo/ryvBEATDemo
+  shift
+  cd "$caller"
+  exec "$root/build/ryvBEATDemo/ryvBEATDemo" "$@"
 fi
 
 cmake --build build -j"$(nproc)" --target ryvbeat >&2

@@ -13,8 +13,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  desktop-file-utils
   python3
-  flac
+  flac lame python3-mido
 )
 
 missing=()

@@ -53,7 +53,7 @@ def run_ours(ryvbeat, path, engine):
     result = json.loads(out)["files"][0]
     if result["status"] == "error":
         print(f"evaluate: {path}: {result['error']}", file=sys.stderr)
-    marks = np.array([b["time_s"] for b in result["beats"]], dtype=float)
+    marks = np.array([b["time_s"] for b in result["marks"]], dtype=float)
     return {
         "status": result["status"],
         "tempo": float(result.get("tempo_bpm") or 0.0),
@@ -91,7 +91,7 @@ def app_rule_downbeats(result):
     fd = int(result.get("first_downbeat") or 0)
     if ts <= 0:
         return np.array([], dtype=float)
-    return np.array([b["time_s"] for i, b in enumerate(result["beats"]) if (i + 1) % ts == fd], dtype=float)
+    return np.array([b["time_s"] for i, b in enumerate(result["marks"]) if (i + 1) % ts == fd], dtype=float)
 
 
 def downbeat_f(ref, est):

@@ -6,6 +6,8 @@
 #include "ryvBEATDemo/BeatBlinkie.h"
 #include "ryvBEATDemo/BeatClicker.h"
 #include "ryvBEATDemo/CkxoFileExtensionCheck.h"
+#include "ryvBEATDemo/CommandLineOptions.h"
+#include "ryvBEATDemo/ResultText.h"
 #include "ryvBEATDemo/RyvbeatAudioChain.h"
 
 namespace
@@ -95,6 +97,102 @@ TEST(FileExtensionCheck, AcceptsWavAndAiffInAnyCase)
         EXPECT_EQ(CkxoFileExtensionCheck::IsFileValid(juce::File(name)), accepted) << name;
 }
 
+TEST(ResultText, TempoAndSignatureTexts)
+{
+    const std::vector<std::pair<float, const char*>> tempi = {
+        {120.0f, "120.0 BPM"}, {99.96f, "100.0 BPM"}, {87.44f, "87.4 BPM"}, {0.0f, "0.0 BPM"}};
+    for (const auto& [bpm, text] : tempi)
+        EXPECT_EQ(ResultText::formatTempo(bpm), text);
+    // Index 0 (no bar period) and -1 (engine not ready) name no signature.
+    const std::vector<std::tuple<int, const char*, const char*>> signatures = {
+        {8, "4/4", "Time signature: 4/4"},
+        {7, "7/8", "Time signature: 7/8"},
+        {3, "3/8", "Time signature: 3/8"},
+        {6, "3/4", "Time signature: 3/4"},
+        {4, "2/4", "Time signature: 2/4"},
+        {0, "", ""},
+        {-1, "", ""}};
+    for (const auto& [index, text, line] : signatures)
+    {
+        EXPECT_EQ(ResultText::formatSignature(index), text) << index;
+        EXPECT_EQ(ResultText::signatureLine(index), line) << index;
+    }
+}
+
+TEST(ResultText, UnreadableFilesAreDescribedByName)
+{
+    ryvtest::TempAudioFolder files;
+    const auto folder = files.folder.getChildFile("folder.wav");
+    folder.createDirectory();
+    const auto missing = files.folder.getChildFile("missing.wav");
+    const auto damaged = files.folder.getChildFile("damaged.wav");
+    damaged.replaceWithText("not audio");
+    const auto good = files.write("good.wav", ryvtest::makeRamp(100), kRate);
+
+    const std::vector<std::tuple<juce::File, juce::String, juce::String>> cases = {
+        {folder, "", "Cannot read audio file: folder.wav is a folder."},
+        {missing, "", "Audio file not found: missing.wav"},
+        {damaged, "Cannot read audio file: " + damaged.getFullPathName(),
+         "Cannot read audio file: damaged.wav"},
+        {good, "", ""},
+    };
+    for (const auto& [file, sourceError, expected] : cases)
+        EXPECT_EQ(ResultText::describeUnreadableFile(file, sourceError), expected) << file.getFullPathName();
+}
+
+TEST(CommandLineOptions, ActionsFilesAndUsageErrors)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        CommandLineOptions::Action action;
+        juce::StringArray givenFiles;
+        const char* error;
+    };
+    using A = CommandLineOptions::Action;
+    const std::vector<Case> cases = {
+        {{}, A::run, {}, ""},
+        {{"song.wav"}, A::run, {"song.wav"}, ""},
+        {{"a.wav", "b.aif", "c.txt"}, A::run, {"a.wav", "b.aif", "c.txt"}, ""},
+        {{"--help"}, A::help, {}, ""},
+        {{"-h"}, A::help, {}, ""},
+        {{"--version"}, A::version, {}, ""},
+        {{"--", "--version"}, A::run, {"--version"}, ""},
+        {{"--frobnicate", "song.wav"}, A::usageError, {}, "unknown option '--frobnicate'"},
+        {{"song.wav", "-x"}, A::usageError, {"song.wav"}, "unknown option '-x'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<const char*> argv{"ryvBEATDemo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto options = CommandLineOptions::parse(static_cast<int>(argv.size()), argv.data());
+        const juce::String line =
+            juce::StringArray(argv.data(), static_cast<int>(argv.size())).joinIntoString(" ");
+        EXPECT_EQ(options.action, c.action) << line;
+        EXPECT_EQ(options.givenFiles, c.givenFiles) << line;
+        EXPECT_EQ(options.error, c.error) << line;
+        ASSERT_EQ(options.files.size(), options.givenFiles.size()) << line;
+        for (int i = 0; i < options.files.size(); ++i)
+            EXPECT_EQ(juce::File(options.files[i]),
+                      juce::File::getCurrentWorkingDirectory().getChildFile(options.givenFiles[i]));
+    }
+}
+
+TEST(CommandLineOptions, TextsForHelpVersionAndExtraFiles)
+{
+    EXPECT_EQ(juce::StringArray::fromLines(CommandLineOptions::usage().trimEnd()).size(), 3);
+    EXPECT_TRUE(CommandLineOptions::usage().startsWith("Usage: ryvBEATDemo [FILE]\n"));
+    const juce::String version = CommandLineOptions::versionText();
+    EXPECT_TRUE(version.startsWith("ryvBEAT Demo 1.0.0, ryvBEAT engine " +
+                                   juce::String(CryvBEAT_If::GetVersion(CryvBEAT_If::kMajor)) + "."))
+        << version;
+
+    const char* argv[] = {"ryvBEATDemo", "a.wav", "b.wav", "c.aif"};
+    EXPECT_EQ(CommandLineOptions::parse(4, argv).ignoredFilesNote(),
+              "ryvBEAT Demo opens one file at a time: a.wav is analysed, not opened: b.wav, c.aif.");
+    EXPECT_EQ(CommandLineOptions::parse(2, argv).ignoredFilesNote(), "");
+}
+
 TEST(AudioAnalysisRun, ReadsWholeFileInBlocksAndEndsAtFullProgress)
 {
     ryvtest::TempAudioFolder files;
@@ -124,6 +222,25 @@ TEST(AudioAnalysisRun, StopRequestEndsTheLoopButStillReleases)
     EXPECT_FALSE(run.perform());
     EXPECT_EQ(rc.stage.blockSizes.size(), 2u);
     EXPECT_EQ(rc.stage.releaseCount, 1);
+}
+
+TEST(AudioAnalysisRun, OnStoppedRunsBeforeTheReleaseOnlyAfterAStop)
+{
+    ryvtest::TempAudioFolder files;
+    RecordingChain rc;
+    rc.open(files.write("ramp.wav", ryvtest::makeRamp(4096), kRate));
+    for (const bool bStop : {true, false})
+    {
+        std::vector<double> progress;
+        auto run = rc.makeRun(progress);
+        run.shouldStop = [bStop] { return bStop; };
+        std::vector<int> releasesSeen;
+        run.onStopped = [&] { releasesSeen.push_back(rc.stage.releaseCount.load()); };
+        const int iReleasesBefore = rc.stage.releaseCount.load();
+        EXPECT_EQ(run.perform(), !bStop);
+        EXPECT_EQ(rc.stage.releaseCount.load(), iReleasesBefore + 1);
+        EXPECT_EQ(releasesSeen, bStop ? std::vector<int>{iReleasesBefore} : std::vector<int>{});
+    }
 }
 
 TEST(AudioAnalysisRun, EmptyFileStillPreparesAndReleases)
@@ -239,6 +356,42 @@ TEST(BeatTimingProvider, EdgeCasesOfTheList)
     EXPECT_EQ(empty.getTimeOfNextEvent(0.0), -1.0);
 }
 
+TEST(BeatTimingProvider, PublishesABeatWhenItSoundsNotWhenItIsScheduled)
+{
+    const auto beats = beatsAt({100, 200, 300, 400, 500});
+    BeatTimingProvider provider(&beats, 4, 1);
+    EXPECT_EQ(provider.getLastSoundedBeat().uCount, 0u);
+
+    // Scheduling the first beat (at preparation) sounds nothing yet.
+    EXPECT_EQ(provider.getTimeOfNextEvent(0.0), 100.0);
+    EXPECT_EQ(provider.getLastSoundedBeat().uCount, 0u);
+
+    // The metronome asks again when each click sounds, with that click's time:
+    // that beat is published with its own kind (index 0 is a downbeat, 1 is not).
+    const std::vector<std::pair<double, bool>> sounded = {{100.0, true}, {200.0, false}, {300.0, false}};
+    uint32_t uExpected = 0;
+    for (const auto& [time, downbeat] : sounded)
+    {
+        provider.getTimeOfNextEvent(time);
+        const auto beat = provider.getLastSoundedBeat();
+        EXPECT_EQ(beat.uCount, ++uExpected) << time;
+        EXPECT_EQ(beat.bDownBeat, downbeat) << time;
+    }
+
+    // After the last beat has sounded, later questions publish nothing more.
+    provider.getTimeOfNextEvent(400.0);
+    provider.getTimeOfNextEvent(500.0);
+    EXPECT_EQ(provider.getLastSoundedBeat().uCount, 5u);
+    EXPECT_TRUE(provider.getLastSoundedBeat().bDownBeat); // index 4
+    provider.getTimeOfNextEvent(500.0);
+    provider.getTimeOfNextEvent(900.0);
+    EXPECT_EQ(provider.getLastSoundedBeat().uCount, 5u);
+
+    // Going back schedules again without sounding anything.
+    EXPECT_EQ(provider.getTimeOfNextEvent(0.0), 100.0);
+    EXPECT_EQ(provider.getLastSoundedBeat().uCount, 5u);
+}
+
 TEST(BeatClicker, ClicksOnBeatsAfterTheStartOnly)
 {
     ryvtest::TempAudioFolder files;
@@ -264,17 +417,10 @@ TEST(BeatClicker, ClicksOnBeatsAfterTheStartOnly)
                 EXPECT_FLOAT_EQ(out.getSample(c, 1000 + i), ((i / 10) % 2 == 1 ? 0.4f : -0.4f)) << i;
         }
 
-        // The beats were announced on the message thread; the last one scheduled
-        // was beat 2 (index 2, (2 + 1) mod 4 = 3: not a downbeat).
-        struct Counter : juce::ChangeListener
-        {
-            int count = 0;
-            void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
-        } counter;
-        clicker->addChangeListener(&counter);
-        EXPECT_TRUE(ryvtest::pumpUntil([&] { return counter.count > 0; }));
+        // Both clicks were published as sounded; the last one was beat 2
+        // (index 2, (2 + 1) mod 4 = 3: not a downbeat).
+        EXPECT_EQ(clicker->getLastSoundedBeat().uCount, 2u);
         EXPECT_FALSE(clicker->isDownBeat());
-        clicker->removeChangeListener(&counter);
     }
 }
 
@@ -300,7 +446,7 @@ TEST(BeatClicker, AttenuatesTheMusicToHalf)
         ASSERT_NEAR(out.getSample(0, i), 0.125f, kQuantisation) << i;
 }
 
-TEST(BeatBlinkie, ShowsTheBeatColourOnceThenGrey)
+TEST(BeatBlinkie, ShowsTheBeatColourAtOnceAndGreyAfterOnePeriod)
 {
     BeatBlinkie blinkie;
     blinkie.setBounds(0, 0, 40, 40);
@@ -320,9 +466,12 @@ TEST(BeatBlinkie, ShowsTheBeatColourOnceThenGrey)
     for (const auto& [state, colour] : cases)
     {
         blinkie.setBeatState(state);
-        EXPECT_TRUE(blinkie.isBlinkTimerRunning());
+        // Lit at once, without waiting for the timer, and for as long as it runs.
         EXPECT_EQ(centre(), colour);
+        EXPECT_EQ(centre(), colour);
+        EXPECT_TRUE(blinkie.isBlinkTimerRunning());
+        EXPECT_TRUE(ryvtest::pumpUntil([&] { return !blinkie.isBlinkTimerRunning(); }, 1000));
         EXPECT_EQ(blinkie.getBeatState(), kNoBeat);
-        EXPECT_EQ(centre(), BeatBlinkie::kNoBeatColour); // the next paint is grey again
+        EXPECT_EQ(centre(), BeatBlinkie::kNoBeatColour);
     }
 }

@@ -35,7 +35,8 @@ void ProgressBar::clear()
 
 BatchSummary runBatch(const std::vector<std::string>& paths, const AnalysisOptions& options, int iJobs,
                       ResultWriter& writer, ProgressBar* pProgress,
-                      const std::function<void(const AnalysisResult&)>& onResult)
+                      const std::function<void(const AnalysisResult&)>& onResult,
+                      const std::function<bool()>& keepGoing)
 {
     const auto start = std::chrono::steady_clock::now();
     const size_t iNumFiles = paths.size();
@@ -105,6 +106,17 @@ BatchSummary runBatch(const std::vector<std::string>& paths, const AnalysisOptio
                 summary.hitComputeSeconds += result.computeSeconds;
             }
             ++iWritten;
+            if (keepGoing && !keepGoing())
+            {
+                summary.stopped = true;
+                break;
+            }
+        }
+        if (summary.stopped)
+        {
+            // Workers finish the file they have and take no other.
+            iNext = iNumFiles;
+            break;
         }
         if (pProgress != nullptr && iWritten < iNumFiles)
         {
@@ -116,7 +128,8 @@ BatchSummary runBatch(const std::vector<std::string>& paths, const AnalysisOptio
                             static_cast<int>(iNumFiles));
         }
     }
-    writer.end();
+    if (!summary.stopped)
+        writer.end();
     for (auto& worker : workers)
         worker.join();
     if (pProgress != nullptr)

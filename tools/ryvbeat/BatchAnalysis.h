@@ -16,6 +16,7 @@ struct BatchSummary
     int failed = 0;
     int withWarnings = 0;
     int cacheHits = 0;
+    bool stopped = false; // keepGoing said no
     double wallSeconds = 0.0;
     double hitSeconds = 0.0;        // time the cache hits took now
     double hitComputeSeconds = 0.0; // time the same files took when computed
@@ -40,8 +41,11 @@ private:
     thread as soon as all earlier files are done, so the output keeps the input
     order. A failing file never stops the batch. @p onResult (optional) sees
     every result on the calling thread just before it is written; @p pProgress
-    (optional) is redrawn every 100 ms. */
+    (optional) is redrawn every 100 ms. @p keepGoing (optional) is asked after
+    each write; when it says no (the output failed), no further file is
+    started or written, the writer is not ended and summary.stopped is set. */
 BatchSummary runBatch(const std::vector<std::string>& paths, const AnalysisOptions& options, int iJobs,
                       ResultWriter& writer, ProgressBar* pProgress,
-                      const std::function<void(const AnalysisResult&)>& onResult);
+                      const std::function<void(const AnalysisResult&)>& onResult,
+                      const std::function<bool()>& keepGoing = {});
 } // namespace ryvbeat

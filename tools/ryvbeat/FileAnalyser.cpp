@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <limits>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
-#include "ControllableAudio/sources/PcmFileExtent.h"
+#include "AudioInput.h"
 #include "DisplayText.h"
 #include "PcmWavReader.h"
 
@@ -70,10 +68,22 @@ bool preAnalyse(juce::AudioFormatReader& reader, PcmWavReader* pFastReader, Cryv
     for (juce::int64 iPos = 0; iPos < iTotal; iPos += iChunk)
     {
         const int iNum = static_cast<int>(juce::jmin<juce::int64>(iChunk, iTotal - iPos));
-        // No clearing first: both readers write all iNum samples of every channel.
-        const bool bRead = pFastReader != nullptr
-                               ? pFastReader->read(chunk.getArrayOfWritePointers(), iPos, iNum)
-                               : reader.read(&chunk, 0, iNum, iPos, true, true);
+        bool bRead = false;
+        if (pFastReader != nullptr)
+        {
+            // No clearing first: this reader writes all iNum samples of every channel.
+            bRead = pFastReader->read(chunk.getArrayOfWritePointers(), iPos, iNum);
+        }
+        else
+        {
+            chunk.clear();
+            // JUCE's MP3 length is an estimate that can run a frame or two past
+            // the last decodable one; the reader gives silence for those and says
+            // so. Only there is that the end of the stream, not damage.
+            const bool bLastChunk = iPos + iNum >= iTotal;
+            bRead = reader.read(&chunk, 0, iNum, iPos, true, true) ||
+                    (bLastChunk && reader.getFormatName() == "MP3 file");
+        }
         if (!bRead)
             return false;
         for (int iOffset = 0; iOffset < iNum; iOffset += iBlockSize)
@@ -112,6 +122,9 @@ void collectResults(CryvBEAT_If& engine, AnalysisResult& result)
         beat.bpm = sBeat.bpm;
         beat.probability = sBeat.probability;
         beat.downbeat = isDownbeat(i, result.timeSignatureIdx, result.firstDownbeat);
+        const auto place = placeInBar(i, result.timeSignatureIdx, result.firstDownbeat);
+        beat.onBeat = place.onBeat;
+        beat.beatInBar = place.beatInBar;
         result.beats.push_back(beat);
     }
     result.initialTempo = engine.GetInitialBPMEstimate();
@@ -119,52 +132,6 @@ void collectResults(CryvBEAT_If& engine, AnalysisResult& result)
     result.tempoStraight = engine.GetOverallTempo(CryvBEAT_If::kTempoStraight);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, std::string& error)
-{
-    if (!file.exists())
-    {
-        error = "File not found.";
-        return nullptr;
-    }
-    if (file.isDirectory())
-    {
-        error = "Not a file.";
-        return nullptr;
-    }
-    if (!juce::FileInputStream(file).openedOk())
-    {
-        error = "Cannot open the file for reading.";
-        return nullptr;
-    }
-    juce::AudioFormatManager formats;
-    kxoControllableAudio::registerAudioFileFormats(formats, true); // WAV, AIFF, FLAC, Ogg Vorbis, MP3
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
-    {
-        error = kUnsupportedFormatMessage;
-        return nullptr;
-    }
-    if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
-    {
-        error = "The file holds no audio channels.";
-        return nullptr;
-    }
-    if (!kxoControllableAudio::readerCanDecodeFrames(*reader))
-    {
-        error = "Unsupported sample layout: " + std::to_string(reader->numChannels) + " channels of " +
-                std::to_string(reader->bitsPerSample) + " bits.";
-        return nullptr;
-    }
-    // A damaged header can claim far more samples than the file holds.
-    kxoControllableAudio::limitReaderToFileContent(*reader, file);
-    // Beat positions are 32-bit sample indices.
-    if (reader->lengthInSamples >= std::numeric_limits<int32_t>::max())
-    {
-        error = "Audio file is too long for the engine (2^31 samples or more).";
-        return nullptr;
-    }
-    return reader;
-}
 } // namespace
 
 FileAnalyser::FileAnalyser(AnalysisOptions options) : m_options(options) {}
@@ -177,12 +144,14 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     result.engine = m_options.engine;
     result.list = m_options.list;
     result.engineVersion = engineVersionText();
+    // Until an entry is stored or used, nothing came from or went to the cache.
+    result.cache = m_options.cache != nullptr ? CacheUse::notStored : CacheUse::off;
 
-    const auto file =
-        juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
-    auto reader = openReader(file, result.error);
-    if (reader == nullptr)
+    OpenedAudio audio;
+    if (!openAudioInput(path, audio, result.error))
         return result;
+    const auto& file = audio.file;
+    auto& reader = audio.reader;
     result.sampleRate = reader->sampleRate;
     result.channels = static_cast<int>(reader->numChannels);
     result.lengthInSamples = reader->lengthInSamples;
@@ -193,7 +162,6 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     bool bFromCache = false;
     if (m_options.cache != nullptr)
     {
-        result.cache = CacheUse::computed;
         if (const auto content = hashFileContent(file))
         {
             key.content = *content;
@@ -317,12 +285,16 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     {
         record.computeSeconds = result.computeSeconds;
         std::string why;
-        if (!m_options.cache->store(key, record, why))
+        if (m_options.cache->store(key, record, why))
+            result.cache = CacheUse::computed;
+        else
             result.cacheWarning = "could not store cache entry: " + why;
     }
 
     if (result.error.empty() && result.durationInSeconds() < kMinimumLengthInSeconds)
         result.warnings.push_back(kTooShortMessage);
+    if (result.error.empty())
+        result.warnings.insert(result.warnings.end(), audio.warnings.begin(), audio.warnings.end());
     return result;
 }
 } // namespace ryvbeat

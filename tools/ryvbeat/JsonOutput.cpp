@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "DisplayText.h"
 #include "ResultWriter.h"
@@ -48,18 +49,39 @@ const char* cacheText(CacheUse cache)
         return "hit";
     case CacheUse::computed:
         return "stored";
+    case CacheUse::notStored:
+        return "not stored";
     case CacheUse::off:
         break;
     }
     return "off";
 }
 
-std::string beatJson(const BeatRecord& beat, size_t iIndex, double dSampleRate)
+std::string markJson(const BeatRecord& beat, size_t iIndex, double dSampleRate)
 {
     return "{\"index\": " + std::to_string(iIndex) + ", \"position\": " + std::to_string(beat.position) +
            ", \"time_s\": " + number(dSampleRate > 0 ? beat.position / dSampleRate : 0.0, 6) +
            ", \"bpm\": " + number(beat.bpm) + ", \"probability\": " + number(beat.probability) +
-           ", \"downbeat\": " + (beat.downbeat ? "true" : "false") + "}";
+           ", \"downbeat\": " + (beat.downbeat ? "true" : "false") +
+           ", \"on_beat\": " + (beat.onBeat ? "true" : "false") + ", \"beat_in_bar\": " +
+           (beat.beatInBar > 0 ? std::to_string(beat.beatInBar) : std::string("null")) + "}";
+}
+
+/** A JSON array of @p items, @p iPerLine to a line when pretty, else on one line. */
+std::string jsonArray(const std::vector<std::string>& items, bool bPretty, const std::string& inner,
+                      size_t iPerLine = 1)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        s += i ? "," : "";
+        if (bPretty && i % iPerLine == 0)
+            s += "\n" + inner + "  ";
+        else if (i)
+            s += " ";
+        s += items[i];
+    }
+    return s + ((bPretty && !items.empty()) ? "\n" + inner + "]" : "]");
 }
 } // namespace
 
@@ -128,15 +150,19 @@ std::string toJson(const AnalysisResult& r, bool bPretty, const std::string& ind
     s += sep + "\"tempo_straight_bpm\": " + number(r.tempoStraight);
     s += sep + "\"initial_tempo_bpm\": " + number(r.initialTempo);
     s += sep + "\"time_signature_index\": " + std::to_string(r.timeSignatureIdx);
-    s += sep + "\"time_signature\": " + jsonString(formatSignature(r.timeSignatureIdx));
+    const auto signature = formatSignature(r.timeSignatureIdx);
+    s += sep + "\"time_signature\": " + (signature.empty() ? "null" : jsonString(signature));
     s += sep + "\"first_downbeat\": " + std::to_string(r.firstDownbeat);
     s += sep + "\"beat_list\": \"" + toString(r.list) + "\"";
-    s += sep + "\"beat_count\": " + std::to_string(r.beats.size());
-    s += sep + "\"beats\": [";
+    std::vector<std::string> marks, beats;
     for (size_t i = 0; i < r.beats.size(); ++i)
-        s += (i ? "," : "") + (bPretty ? "\n" + inner + "  " : std::string(i ? " " : "")) +
-             beatJson(r.beats[i], i, r.sampleRate);
-    s += (bPretty && !r.beats.empty()) ? "\n" + inner + "]" : "]";
+        marks.push_back(markJson(r.beats[i], i, r.sampleRate));
+    for (const double dTime : r.beatTimes())
+        beats.push_back(number(dTime, 6));
+    s += sep + "\"mark_count\": " + std::to_string(marks.size());
+    s += sep + "\"marks\": " + jsonArray(marks, bPretty, inner);
+    s += sep + "\"beat_count\": " + std::to_string(beats.size());
+    s += sep + "\"beats\": " + jsonArray(beats, bPretty, inner, 8);
     s += sep + "\"cache\": \"" + cacheText(r.cache) + "\"";
     s += bPretty ? "\n" + indent + "}" : "}";
     return s;
@@ -150,7 +176,7 @@ public:
     explicit JsonWriter(std::FILE* pOut) : m_pOut(pOut) {}
     void begin() override
     {
-        std::fputs("{\n  \"format\": \"ryvbeat-analysis\",\n  \"format_version\": 1,\n  \"files\": [",
+        std::fputs("{\n  \"format\": \"ryvbeat-analysis\",\n  \"format_version\": 2,\n  \"files\": [",
                    m_pOut);
     }
     void write(const AnalysisResult& result) override

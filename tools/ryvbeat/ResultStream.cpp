@@ -1,11 +1,16 @@
 #include "ResultStream.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "OutputFile.h"
+
 namespace ryvbeat
 {
-ResultStream::ResultStream(bool bDiscardDiagnostics)
+ResultStream::ResultStream(bool bShowDiagnostics)
 {
     // Line buffering lets diagnostic lines interleave with our own messages on
     // standard error; it must be set before anything is printed.
@@ -22,7 +27,7 @@ ResultStream::ResultStream(bool bDiscardDiagnostics)
         m_pResults = stdout;
         return;
     }
-    const int iTarget = bDiscardDiagnostics ? ::open("/dev/null", O_WRONLY) : STDERR_FILENO;
+    const int iTarget = bShowDiagnostics ? STDERR_FILENO : ::open("/dev/null", O_WRONLY);
     if (iTarget >= 0)
     {
         ::dup2(iTarget, STDOUT_FILENO);
@@ -34,7 +39,25 @@ ResultStream::ResultStream(bool bDiscardDiagnostics)
 ResultStream::~ResultStream()
 {
     std::fflush(stdout);
-    if (m_pResults != nullptr && m_pResults != stdout)
-        std::fclose(m_pResults);
+    std::string why;
+    close(why);
+}
+
+bool ResultStream::close(std::string& why)
+{
+    if (m_pResults == nullptr)
+        return true;
+    bool bOk = flushChecked(m_pResults, why);
+    if (m_pResults != stdout)
+    {
+        errno = 0;
+        if (std::fclose(m_pResults) != 0 && bOk)
+        {
+            bOk = false;
+            why = errno != 0 ? std::strerror(errno) : "write error";
+        }
+    }
+    m_pResults = nullptr;
+    return bOk;
 }
 } // namespace ryvbeat

@@ -29,6 +29,31 @@ std::string shortest(float f)
     return ac;
 }
 
+std::string barText(const AnalysisResult& r)
+{
+    if (r.timeSignatureIdx <= 0)
+        return "no bar found";
+    int iDownbeats = 0;
+    for (const auto& mark : r.beats)
+        iDownbeats += mark.downbeat ? 1 : 0;
+    return std::to_string(iDownbeats) + " downbeats, first downbeat at mark " +
+           std::to_string(r.firstDownbeat);
+}
+
+/** The number of beats and the times of the first few, so that a reader sees
+    where the beats are without a second format. */
+std::string beatsText(const AnalysisResult& r)
+{
+    constexpr size_t kShown = 8;
+    const auto times = r.beatTimes();
+    if (times.empty())
+        return "  no beats\n";
+    std::string s = "  " + std::to_string(times.size()) + (times.size() == 1 ? " beat" : " beats") + " at";
+    for (size_t i = 0; i < times.size() && i < kShown; ++i)
+        s += " " + fixed(times[i], 3);
+    return s + (times.size() > kShown ? " ... s\n" : " s\n");
+}
+
 /** Reads like the application's window (tempo, then "Time signature: "),
     followed by the figures the window does not show. */
 class TextWriter : public ResultWriter
@@ -46,15 +71,14 @@ public:
         if (r.sampleRate > 0.0)
         {
             s += "  " + formatTempo(r.tempo) + "\n";
-            s += "  Time signature: " + formatSignature(r.timeSignatureIdx) + "\n";
+            // Without a bar period there is no signature to show.
+            if (r.timeSignatureIdx > 0)
+                s += "  Time signature: " + formatSignature(r.timeSignatureIdx) + "\n";
             s += "  straight tempo " + formatTempo(r.tempoStraight) + ", initial estimate " +
                  formatTempo(r.initialTempo) + "\n";
-            int iDownbeats = 0;
-            for (const auto& beat : r.beats)
-                iDownbeats += beat.downbeat ? 1 : 0;
             s += "  " + std::to_string(r.beats.size()) + " beat marks (" + toString(r.list) + " list), " +
-                 std::to_string(iDownbeats) + " downbeats, first downbeat at mark " +
-                 std::to_string(r.firstDownbeat) + "\n";
+                 barText(r) + "\n";
+            s += beatsText(r);
             s += "  " + fixed(r.durationInSeconds(), 2) + " s, " + fixed(r.sampleRate, 0) + " Hz, " +
                  std::to_string(r.channels) + (r.channels == 1 ? " channel" : " channels") + ", engine " +
                  toString(r.engine) + " (" + r.engineVersion + ")" +
@@ -89,7 +113,7 @@ public:
     {
         std::fputs("file,status,message,duration_s,sample_rate,channels,engine,engine_version,tempo_bpm,"
                    "tempo_straight_bpm,initial_tempo_bpm,time_signature_index,time_signature,first_downbeat,"
-                   "beat_list,beat_index,position,time_s,bpm,probability,downbeat\n",
+                   "beat_list,beat_index,position,time_s,bpm,probability,downbeat,on_beat,beat_in_bar\n",
                    m_pOut);
     }
     void write(const AnalysisResult& r) override
@@ -102,18 +126,19 @@ public:
             fixed(r.durationInSeconds(), 6) + "," + fixed(r.sampleRate, 0) + "," +
             std::to_string(r.channels) + "," + toString(r.engine) + "," + r.engineVersion + "," +
             shortest(r.tempo) + "," + shortest(r.tempoStraight) + "," + shortest(r.initialTempo) + "," +
-            std::to_string(r.timeSignatureIdx) + "," + formatSignature(r.timeSignatureIdx) + "," +
+            std::to_string(r.timeSignatureIdx) + "," + csvField(formatSignature(r.timeSignatureIdx)) + "," +
             std::to_string(r.firstDownbeat) + "," + toString(r.list) + ",";
         std::string rows;
         if (r.beats.empty())
-            rows = prefix + ",,,,,\n";
+            rows = prefix + ",,,,,,,\n";
         for (size_t i = 0; i < r.beats.size(); ++i)
         {
             const auto& beat = r.beats[i];
             rows += prefix + std::to_string(i) + "," + std::to_string(beat.position) + "," +
                     fixed(r.sampleRate > 0 ? beat.position / r.sampleRate : 0.0, 6) + "," +
                     shortest(beat.bpm) + "," + shortest(beat.probability) + "," +
-                    (beat.downbeat ? "1" : "0") + "\n";
+                    (beat.downbeat ? "1" : "0") + "," + (beat.onBeat ? "1" : "0") + "," +
+                    (beat.beatInBar > 0 ? std::to_string(beat.beatInBar) : std::string()) + "\n";
         }
         std::fputs(rows.c_str(), m_pOut);
         std::fflush(m_pOut);
@@ -122,7 +147,47 @@ public:
 private:
     std::FILE* m_pOut;
 };
+/** The plain beat list that annotation and evaluation tools read: one line
+    per beat, its time in seconds and its place in the bar, separated by a tab
+    (the time alone when no bar was found). With several files each file's
+    lines follow a comment line naming it ("# " and the path, with the error
+    after ": " when it failed); a lone file gets its lines only. */
+class BeatsWriter : public ResultWriter
+{
+public:
+    BeatsWriter(std::FILE* pOut, bool bManyFiles) : m_pOut(pOut), m_bManyFiles(bManyFiles) {}
+    void write(const AnalysisResult& r) override
+    {
+        std::string s;
+        if (m_bManyFiles)
+            s = "# " + r.path + (r.failed() ? ": " + r.error : std::string()) + "\n";
+        s += beatsFileText(r);
+        std::fputs(s.c_str(), m_pOut);
+        std::fflush(m_pOut);
+    }
+
+private:
+    std::FILE* m_pOut;
+    bool m_bManyFiles;
+};
 } // namespace
+
+std::string beatsFileText(const AnalysisResult& r)
+{
+    std::string s;
+    if (r.sampleRate <= 0.0)
+        return s;
+    for (const auto& mark : r.beats)
+    {
+        if (!mark.onBeat)
+            continue;
+        s += fixed(mark.position / r.sampleRate, 6);
+        if (mark.beatInBar > 0)
+            s += "\t" + std::to_string(mark.beatInBar);
+        s += "\n";
+    }
+    return s;
+}
 
 std::optional<OutputFormat> parseOutputFormat(const std::string& name)
 {
@@ -134,13 +199,17 @@ std::optional<OutputFormat> parseOutputFormat(const std::string& name)
         return OutputFormat::jsonl;
     if (name == "csv")
         return OutputFormat::csv;
+    if (name == "beats")
+        return OutputFormat::beats;
     return std::nullopt;
 }
 
-std::unique_ptr<ResultWriter> ResultWriter::create(OutputFormat format, std::FILE* pOut)
+std::unique_ptr<ResultWriter> ResultWriter::create(OutputFormat format, std::FILE* pOut, bool bManyFiles)
 {
     switch (format)
     {
+    case OutputFormat::beats:
+        return std::make_unique<BeatsWriter>(pOut, bManyFiles);
     case OutputFormat::json:
         return makeJsonWriter(pOut);
     case OutputFormat::jsonl:

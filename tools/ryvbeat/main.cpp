@@ -1,6 +1,7 @@
 // ryvbeat: the beat analysis engine on the command line. See README.md beside
 // this file for the commands and the JSON fields.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,10 +12,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include "AudioInput.h"
 #include "BatchAnalysis.h"
 #include "ClickRender.h"
 #include "CommandLine.h"
 #include "ControllableLib/api/ParameterType.h"
+#include "ExportCommand.h"
+#include "OutputFile.h"
 #include "ResultStream.h"
 
 namespace
@@ -23,6 +27,10 @@ using namespace ryvbeat;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// Set once a failed write to standard output has been reported, so that
+// closing it does not report the same failure again.
+bool g_bStandardOutputFailed = false;
 
 void note(const std::string& text)
 {
@@ -72,59 +80,85 @@ void closingNote(const BatchSummary& s, int iJobs, bool bCache)
     note(text);
 }
 
+/** The inputs with folders expanded (--recursive); notes what it finds odd. */
+std::vector<std::string> inputsOf(const CommandLine& line)
+{
+    std::vector<std::string> notes;
+    auto files = expandInputs(line.files, line.recursive, notes);
+    for (const auto& text : notes)
+        note("warning: " + text);
+    return files;
+}
+
+int jobsFor(const CommandLine& line)
+{
+    return line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int runAnalyze(const CommandLine& line, std::FILE* pStdout)
 {
+    const auto files = inputsOf(line);
+    if (files.empty())
+    {
+        note("nothing to analyse");
+        return kExitFailed;
+    }
     std::optional<AnalysisCache> cache;
     if (!openCache(line.cacheDir, cache))
         return kExitUsage;
 
+    OutputFile outputFile;
     std::FILE* pOut = pStdout;
-    if (!line.outputPath.empty())
+    const bool bToFile = !line.outputPath.empty() && line.outputPath != "-";
+    if (bToFile)
     {
-        // Writing the results over an input would destroy it before it is read.
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        const auto output = cwd.getChildFile(juce::String::fromUTF8(line.outputPath.c_str()));
-        for (const auto& path : line.files)
-            if (cwd.getChildFile(juce::String::fromUTF8(path.c_str())) == output)
-            {
-                note("--output must not name one of the input files: " + line.outputPath);
-                return kExitUsage;
-            }
-        pOut = std::fopen(line.outputPath.c_str(), "w");
-        if (pOut == nullptr)
+        std::string why = outputPathProblem(line.outputPath, files);
+        if (!why.empty() || !outputFile.create(line.outputPath, why))
         {
-            note("cannot write " + line.outputPath);
+            note("--output: " + why);
             return kExitUsage;
         }
+        pOut = outputFile.stream();
     }
 
     AnalysisOptions options;
     options.engine = line.engine;
-    options.list = line.list;
+    options.list = line.listOr(BeatListChoice::tracked);
     options.cache = cache ? &*cache : nullptr;
-    const int iJobs =
-        line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int iUsedJobs = std::min<int>(iJobs, static_cast<int>(line.files.size()));
+    const int iJobs = jobsFor(line);
+    const int iUsedJobs = std::min<int>(iJobs, static_cast<int>(files.size()));
 
     ProgressBar progress(stderr);
     const bool bShowProgress = !line.quiet && ::isatty(STDERR_FILENO);
-    // In text on standard output the failures are already in plain sight.
-    const bool bEchoFailures = !(line.format == OutputFormat::text && pOut == pStdout);
-    auto writer = ResultWriter::create(line.format, pOut);
-    const auto summary = runBatch(line.files, options, iJobs, *writer, bShowProgress ? &progress : nullptr,
-                                  [&](const AnalysisResult& result)
-                                  {
-                                      if (!result.cacheWarning.empty())
-                                          note("warning: " + result.path + ": " + result.cacheWarning);
-                                      if (result.failed() && bEchoFailures)
-                                          note(result.path + ": " + result.error);
-                                  });
-    if (pOut != pStdout && std::fclose(pOut) != 0)
+    // In text on standard output the failures and warnings are already in plain sight.
+    const bool bEchoProblems = !(line.format == OutputFormat::text && !bToFile);
+    auto writer = ResultWriter::create(line.format, pOut, files.size() > 1);
+    std::string writeError;
+    const auto summary = runBatch(
+        files, options, iJobs, *writer, bShowProgress ? &progress : nullptr,
+        [&](const AnalysisResult& result)
+        {
+            if (!result.cacheWarning.empty())
+                note("warning: " + result.path + ": " + result.cacheWarning);
+            if (result.failed() && bEchoProblems)
+                note(result.path + ": " + result.error);
+            if (bEchoProblems)
+                for (const auto& warning : result.warnings)
+                    note("warning: " + result.path + ": " + warning);
+        },
+        [&] { return flushChecked(pOut, writeError); });
+    if (summary.stopped)
     {
-        note("cannot write " + line.outputPath);
+        g_bStandardOutputFailed = !bToFile;
+        note("cannot write the results to " + (bToFile ? line.outputPath : "standard output") + ": " +
+             writeError);
         return kExitFailed;
     }
-    std::fflush(pStdout);
+    if (bToFile && !outputFile.commit(writeError))
+    {
+        note(writeError);
+        return kExitFailed;
+    }
     if (!line.quiet)
         closingNote(summary, iUsedJobs, cache.has_value());
     return summary.failed > 0 ? kExitFailed : 0;
@@ -132,14 +166,32 @@ int runAnalyze(const CommandLine& line, std::FILE* pStdout)
 
 int runRender(const CommandLine& line)
 {
+    const auto& input = line.files[0];
+    const auto& output = line.files[1];
+    std::string why = outputPathProblem(output, {input}, true);
+    if (!why.empty())
+    {
+        note(why);
+        return kExitUsage;
+    }
     std::optional<AnalysisCache> cache;
     if (!openCache(line.cacheDir, cache))
         return kExitUsage;
+    // Made before the analysis, so that an output that cannot be written
+    // costs no analysis.
+    OutputFile outputFile;
+    if (!outputFile.create(output, why))
+    {
+        note(why);
+        return kExitFailed;
+    }
+    outputFile.closeStream();
+
     AnalysisOptions options;
     options.engine = line.engine;
     options.cache = cache ? &*cache : nullptr;
     FileAnalyser analyser(options);
-    const auto analysis = analyser.analyse(line.files[0]);
+    const auto analysis = analyser.analyse(input);
     if (!analysis.cacheWarning.empty())
         note("warning: " + analysis.path + ": " + analysis.cacheWarning);
     if (analysis.failed())
@@ -149,38 +201,85 @@ int runRender(const CommandLine& line)
     }
     for (const auto& warning : analysis.warnings)
         note("warning: " + analysis.path + ": " + warning);
+    OpenedAudio audio;
+    if (!openAudioInput(input, audio, why))
+    {
+        note(input + ": " + why);
+        return kExitFailed;
+    }
 
     // The playback chain's parameters and change messages expect JUCE's
     // message thread, which this thread becomes.
     juce::ScopedJuceInitialiser_GUI juce;
     kxoControllableAPI::ParameterType::initTimersForAllTypes();
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     RenderReport report;
-    std::string why;
     const bool bOk =
-        renderClicks(analysis, cwd.getChildFile(juce::String::fromUTF8(line.files[0].c_str())),
-                     cwd.getChildFile(juce::String::fromUTF8(line.files[1].c_str())), report, why);
+        renderClicks(analysis, std::move(audio.reader),
+                     juce::File(juce::String::fromUTF8(outputFile.writePath().c_str())), report, why);
     kxoControllableAPI::ParameterType::stopTimersForAllTypes();
-    if (!bOk)
+    if (!bOk || !outputFile.commit(why))
     {
         note(why);
         return kExitFailed;
     }
     if (!line.quiet)
-        note("wrote " + line.files[1] + ": " + std::to_string(report.samples) + " samples, " +
+        note("wrote " + output + ": " + std::to_string(report.samples) + " samples, " +
              std::to_string(report.clicks) + " clicks");
     return 0;
+}
+
+int runExportCommand(const CommandLine& line, std::FILE* pStdout)
+{
+    const auto files = inputsOf(line);
+    if (files.empty())
+    {
+        note("nothing to export");
+        return kExitFailed;
+    }
+    std::vector<std::string> outputs;
+    std::string why;
+    if (!planExportOutputs(line, files, outputs, why))
+    {
+        note(why);
+        return kExitUsage;
+    }
+    std::optional<AnalysisCache> cache;
+    if (!openCache(line.cacheDir, cache))
+        return kExitUsage;
+    return runExport(line, files, outputs, cache ? &*cache : nullptr, jobsFor(line), pStdout, note);
+}
+
+int run(const CommandLine& line, std::FILE* pResults)
+{
+    switch (line.command)
+    {
+    case Command::help:
+        std::fputs(usageText(), pResults);
+        return 0;
+    case Command::version:
+        std::fprintf(pResults, "ryvbeat, engine %d.%d.%d.%d\n", CryvBEAT_If::GetVersion(CryvBEAT_If::kMajor),
+                     CryvBEAT_If::GetVersion(CryvBEAT_If::kMinor),
+                     CryvBEAT_If::GetVersion(CryvBEAT_If::kPatch),
+                     CryvBEAT_If::GetVersion(CryvBEAT_If::kBuild));
+        return 0;
+    case Command::render:
+        return runRender(line);
+    case Command::exportTo:
+        return runExportCommand(line, pResults);
+    case Command::analyze:
+        break;
+    }
+    return runAnalyze(line, pResults);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool bQuiet = false;
-    for (const auto& arg : args)
-        bQuiet = bQuiet || arg == "--quiet" || arg == "-q";
-    ryvbeat::ResultStream stream(bQuiet);
+    // A closed pipe is a failed write that we report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    ryvbeat::installInterruptCleanup();
 
+    const std::vector<std::string> args(argv + 1, argv + argc);
     ryvbeat::CommandLine line;
     std::string error;
     if (!ryvbeat::parseCommandLine(args, line, error))
@@ -188,21 +287,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ryvbeat: %s\n\n%s", error.c_str(), ryvbeat::usageText());
         return kExitUsage;
     }
-    switch (line.command)
+    int iExit = 0;
     {
-    case ryvbeat::Command::help:
-        std::fputs(ryvbeat::usageText(), stream.results());
-        return 0;
-    case ryvbeat::Command::version:
-        std::fprintf(
-            stream.results(), "ryvbeat, engine %d.%d.%d.%d\n", CryvBEAT_If::GetVersion(CryvBEAT_If::kMajor),
-            CryvBEAT_If::GetVersion(CryvBEAT_If::kMinor), CryvBEAT_If::GetVersion(CryvBEAT_If::kPatch),
-            CryvBEAT_If::GetVersion(CryvBEAT_If::kBuild));
-        return 0;
-    case ryvbeat::Command::render:
-        return runRender(line);
-    case ryvbeat::Command::analyze:
-        break;
+        ryvbeat::ResultStream stream(line.verbose);
+        iExit = run(line, stream.results());
+        ryvbeat::removeStandardInputCopy();
+        if (!stream.close(error) && !g_bStandardOutputFailed)
+        {
+            note("cannot write to standard output: " + error);
+            iExit = std::max(iExit, kExitFailed);
+        }
     }
-    return runAnalyze(line, stream.results());
+    return iExit;
 }

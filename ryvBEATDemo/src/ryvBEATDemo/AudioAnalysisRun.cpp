@@ -34,6 +34,8 @@ bool AudioAnalysisRun::perform() const
             onProgress(static_cast<double>(iTotal - iRemaining) / static_cast<double>(iTotal));
     }
 
+    if (bStopped && onStopped)
+        onStopped();
     pAudioSource->releaseResources();
     return !bStopped;
 }

@@ -21,6 +21,9 @@ struct AudioAnalysisRun
     /** Asked before every block; true ends the read loop (the chain is still
         released). */
     std::function<bool()> shouldStop;
+    /** Called after a stop request, before the chain is released (on the
+        calling thread), so that the owner can drop work the release would do. */
+    std::function<void()> onStopped;
     /** Told the fraction read after every block, 0..1 (exactly 1.0 at the end). */
     std::function<void(double)> onProgress;
 

@@ -25,6 +25,7 @@ void AudioAnalysisTask::run()
     analysis.iNumChannels = m_iNumChannels;
     analysis.iBlockSize = m_iBlockSize;
     analysis.shouldStop = [this] { return threadShouldExit(); };
+    analysis.onStopped = m_onCancelled;
     analysis.onProgress = [this](double dProgress)
     {
         m_dLastProgress = dProgress;

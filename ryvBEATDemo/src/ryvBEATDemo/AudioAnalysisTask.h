@@ -26,6 +26,9 @@ public:
 
     /** What the worker pulls; set before runThread. */
     void setAudioSource(juce::AudioSource* pSource) { m_pAudioSource = pSource; }
+    /** Run on the worker after "Cancel", before the chain is released; set
+        before runThread. */
+    void setOnCancelled(std::function<void()> onCancelled) { m_onCancelled = std::move(onCancelled); }
 
     void run() override;
 
@@ -35,6 +38,7 @@ public:
 private:
     kxoControllableAudio::AudioSourceChainPtr m_pChain;
     juce::AudioSource* m_pAudioSource = nullptr;
+    std::function<void()> m_onCancelled;
     juce::int64 m_iTotalLength;
     double m_dSamplingRate;
     int m_iNumChannels;

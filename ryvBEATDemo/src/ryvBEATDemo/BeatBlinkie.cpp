@@ -8,11 +8,17 @@ const juce::Colour BeatBlinkie::kNoBeatColour(0xff6c6363);
 void BeatBlinkie::setBeatState(beat_types_t eState)
 {
     m_eBeatState = eState;
-    startTimer(kBlinkIntervalMs);
+    repaint();
+    if (eState == kNoBeat)
+        stopTimer();
+    else
+        startTimer(kBlinkIntervalMs);
 }
 
 void BeatBlinkie::timerCallback()
 {
+    stopTimer();
+    m_eBeatState = kNoBeat;
     repaint();
 }
 
@@ -22,16 +28,10 @@ void BeatBlinkie::paint(juce::Graphics& g)
     g.fillEllipse(8.0f, 8.0f, 14.0f, 14.0f);
 
     juce::Colour inner = kNoBeatColour;
-    if (isTimerRunning())
-    {
-        if (m_eBeatState == kOrdinaryBeat)
-            inner = kOrdinaryBeatColour;
-        else if (m_eBeatState == kDownBeat)
-            inner = kDownBeatColour;
-    }
+    if (m_eBeatState == kOrdinaryBeat)
+        inner = kOrdinaryBeatColour;
+    else if (m_eBeatState == kDownBeat)
+        inner = kDownBeatColour;
     g.setColour(inner);
     g.fillEllipse(10.0f, 10.0f, 10.0f, 10.0f);
-
-    // Shown once: the next paint is grey unless another beat arrives first.
-    m_eBeatState = kNoBeat;
 }

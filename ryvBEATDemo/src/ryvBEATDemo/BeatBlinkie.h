@@ -10,10 +10,10 @@ enum beat_types_t
     kNoBeat = 2
 };
 
-/** setBeatState (re)starts a 100 ms timer; the repaint it triggers shows the
-    beat's colour, and every paint falls back to grey afterwards, so each beat
-    blinks once for one timer period. Several beats within one period collapse
-    into one blink with the last kind. Message thread only. */
+/** setBeatState shows the beat's colour at once and (re)starts a 100 ms
+    timer that only returns the indicator to grey, so the blink coincides with
+    the click it stands for. A beat that arrives within the period shows its
+    own colour and starts the period again. Message thread only. */
 class BeatBlinkie : public juce::Component, private juce::Timer
 {
 public:

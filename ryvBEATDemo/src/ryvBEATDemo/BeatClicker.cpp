@@ -9,7 +9,6 @@ BeatClicker::BeatClicker(const juce::Array<stBeatInfo>* pBeats, int iTimeSignatu
       m_pGain(new kxoControllableAudio::GainAudioSource()),
       m_pTimingProvider(new BeatTimingProvider(pBeats, iTimeSignature, iFirstDownBeat))
 {
-    m_pTimingProvider->addChangeListener(this);
     m_pMetronome = new kxoControllableAudio::MetronomeAudioSource(m_pTimingProvider);
 
     setRootSource(m_pFileSource.get());
@@ -21,17 +20,4 @@ BeatClicker::BeatClicker(const juce::Array<stBeatInfo>* pBeats, int iTimeSignatu
     addSource(static_cast<kxoControllableAudio::ChainableAudioSourceProvider*>(m_pMetronome.get()));
 
     enablePositionableProxy();
-}
-
-BeatClicker::~BeatClicker()
-{
-    // The provider may outlive this object inside the chain's event queue; it
-    // must not announce beats to a listener that is gone.
-    m_pTimingProvider->removeChangeListener(this);
-}
-
-void BeatClicker::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    m_bDownBeat = m_pTimingProvider->isDownBeat();
-    sendChangeMessage();
 }

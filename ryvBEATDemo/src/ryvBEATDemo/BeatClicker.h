@@ -14,14 +14,13 @@
     the file, whatever the device's rate, because the chain's timeline counts
     samples read from the file.
 
-    Each beat the provider schedules is re-broadcast by this object on the
-    message thread, with isDownBeat telling its kind.
+    The beat whose click has just sounded is published by the provider through
+    an atomic; getLastSoundedBeat reads it from any thread (the indicator polls
+    it on the message thread).
 
     Threads: built and destroyed on the message thread while nothing pulls;
     pulled on the audio thread. One clicker serves one playback run. */
-class BeatClicker : public kxoControllableAudio::AudioSourceChain,
-                    public juce::ChangeBroadcaster,
-                    public juce::ChangeListener
+class BeatClicker : public kxoControllableAudio::AudioSourceChain
 {
 public:
     static constexpr float kMusicGain = 0.5f;
@@ -29,21 +28,22 @@ public:
 
     /** Copies @p pBeats into its own timing provider. */
     BeatClicker(const juce::Array<stBeatInfo>* pBeats, int iTimeSignature, int iFirstDownBeat);
-    ~BeatClicker() override;
+    ~BeatClicker() override = default;
 
     kxoControllableAudio::StreamingFileAudioSourcePtr getFileSource() const { return m_pFileSource; }
-    /** Kind of the beat announced last (copied on the message thread). */
-    bool isDownBeat() const noexcept { return m_bDownBeat; }
-
-    /** The provider announced a beat: copy its kind and tell our listeners. */
-    void changeListenerCallback(juce::ChangeBroadcaster* pSource) override;
+    /** The beat whose click sounded last (count 0 before the first). */
+    BeatTimingProvider::SoundedBeat getLastSoundedBeat() const noexcept
+    {
+        return m_pTimingProvider->getLastSoundedBeat();
+    }
+    /** Kind of the beat whose click sounded last. */
+    bool isDownBeat() const noexcept { return getLastSoundedBeat().bDownBeat; }
 
 private:
     kxoControllableAudio::StreamingFileAudioSourcePtr m_pFileSource;
     juce::ReferenceCountedObjectPtr<kxoControllableAudio::GainAudioSource> m_pGain;
     juce::ReferenceCountedObjectPtr<kxoControllableAudio::MetronomeAudioSource> m_pMetronome;
     BeatTimingProvider* m_pTimingProvider; // owned by the metronome's click event
-    bool m_bDownBeat = false;
 
     JUCE_DECLARE_NON_COPYABLE(BeatClicker)
 };

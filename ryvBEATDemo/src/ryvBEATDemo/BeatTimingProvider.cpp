@@ -14,6 +14,11 @@ double BeatTimingProvider::getTimeOfNextEvent(double dTime)
     {
         m_iNextIndex = 0;
         m_iLastTime = -1;
+        m_bScheduledUnsounded = false;
+    }
+    else if (m_bScheduledUnsounded)
+    {
+        publishScheduledBeat();
     }
 
     for (int i = m_iNextIndex; i < m_aBeats.size(); ++i)
@@ -23,9 +28,23 @@ double BeatTimingProvider::getTimeOfNextEvent(double dTime)
             m_iLastTime = m_aBeats.getReference(i).position;
             m_iNextIndex = i + 1;
             m_bDownBeat = m_iTimeSignature > 0 && (i + 1) % m_iTimeSignature == m_iFirstDownBeat;
-            sendChangeMessage();
+            m_bScheduledUnsounded = true;
             break;
         }
     }
     return m_iLastTime;
+}
+
+void BeatTimingProvider::publishScheduledBeat()
+{
+    m_bScheduledUnsounded = false;
+    // Only this (audio) thread writes, so a plain load and store suffice.
+    const uint64_t uCount = (m_uSounded.load(std::memory_order_relaxed) >> 1) + 1;
+    m_uSounded.store((uCount << 1) | (m_bDownBeat.load() ? 1u : 0u), std::memory_order_release);
+}
+
+BeatTimingProvider::SoundedBeat BeatTimingProvider::getLastSoundedBeat() const noexcept
+{
+    const uint64_t uValue = m_uSounded.load(std::memory_order_acquire);
+    return {static_cast<uint32_t>(uValue >> 1), (uValue & 1u) != 0};
 }

@@ -2,7 +2,9 @@
 
 #include "ryvBEATDemo/MainComponent.h"
 
-MainAppWindow::MainAppWindow()
+MainAppWindow::MainAppWindow() : MainAppWindow(std::make_unique<MainComponent>()) {}
+
+MainAppWindow::MainAppWindow(std::unique_ptr<MainComponent> pContent)
     : juce::DocumentWindow(getAppNameVersion(), juce::Colour(0xffd3d3d3), juce::DocumentWindow::allButtons,
                            true)
 {
@@ -11,13 +13,18 @@ MainAppWindow::MainAppWindow()
     setResizable(false, false);
     setUsingNativeTitleBar(true);
     // The window keeps its size; the content fills it.
-    setContentOwned(new MainComponent(), false);
+    setContentOwned(pContent.release(), false);
 }
 
 void MainAppWindow::closeButtonPressed()
 {
     if (auto* pApp = juce::JUCEApplicationBase::getInstance())
         pApp->systemRequestedQuit();
+}
+
+MainComponent* MainAppWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*>(getContentComponent());
 }
 
 juce::String MainAppWindow::getAppNameVersion()

@@ -1,8 +1,12 @@
 #include "ryvBEATDemo/RyvbeatAudioChain.h"
 
-RyvbeatAudioChain::RyvbeatAudioChain()
+RyvbeatAudioChain::RyvbeatAudioChain() : RyvbeatAudioChain(CkxoJSonicRyvbeatSource::EngineFactory{}) {}
+
+RyvbeatAudioChain::RyvbeatAudioChain(CkxoJSonicRyvbeatSource::EngineFactory engineFactory)
     : kxoControllableAudio::AudioSourceChain(new kxoControllableLib::ForwardToFirstStrategy(), nullptr),
-      m_pAnalysisSource(std::make_unique<CkxoJSonicRyvbeatSource>()),
+      m_pAnalysisSource(engineFactory.create && engineFactory.destroy
+                            ? std::make_unique<CkxoJSonicRyvbeatSource>(std::move(engineFactory))
+                            : std::make_unique<CkxoJSonicRyvbeatSource>()),
       m_pFileSource(new kxoControllableAudio::StreamingFileAudioSource())
 {
     setRootSource(m_pFileSource.get());
@@ -41,6 +45,11 @@ int RyvbeatAudioChain::getNumChannels()
 void RyvbeatAudioChain::setNumChannels(int iNumChannels)
 {
     m_pAnalysisSource->setNumChannels(iNumChannels);
+}
+
+void RyvbeatAudioChain::abandonAnalysis()
+{
+    m_pAnalysisSource->releaseSdkResources();
 }
 
 juce::String RyvbeatAudioChain::getErrorMessage() const

@@ -18,6 +18,9 @@ class RyvbeatAudioChain : public kxoControllableAudio::AudioSourceChain
 {
 public:
     RyvbeatAudioChain();
+    /** Analyses with engines from @p engineFactory (tests use it to provoke
+        engine failures). */
+    explicit RyvbeatAudioChain(CkxoJSonicRyvbeatSource::EngineFactory engineFactory);
     ~RyvbeatAudioChain() override;
 
     /** Opens @p name (through the file source's "audioFileName"). */
@@ -30,6 +33,12 @@ public:
     /** Channels of the open file; 0 when no file is open. */
     int getNumChannels();
     void setNumChannels(int iNumChannels);
+
+    /** Drops the engine of the running analysis, so that the release that
+        follows returns at once instead of running the final passes over
+        partial data; the results stay empty. Analysis worker only, between
+        the last block and the release (after a cancel). */
+    void abandonAnalysis();
 
     juce::String getErrorMessage() const;
     float getOverallTempo() const;

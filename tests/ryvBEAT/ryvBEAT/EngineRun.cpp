@@ -71,11 +71,12 @@ stAnalysis FinishAndQuery(CryvBEAT_If* pCEngine)
     return sResult;
 }
 
-stAnalysis AnalyseSignal(const std::vector<float*>& apfChannels, int iLength, int iSampleRate, int iBlockSize)
+stAnalysis AnalyseSignal(const std::vector<float*>& apfChannels, int iLength, int iSampleRate, int iBlockSize,
+                         CryvBEAT_If::eryvBEATVersion_t eVersion, float fSegmentLengthInS)
 {
     CryvBEAT_If* pCEngine = nullptr;
-    CryvBEAT_If::CreateInstance(pCEngine, iSampleRate, static_cast<int>(apfChannels.size()),
-                                CryvBEAT_If::kEngineV3, 30.F);
+    CryvBEAT_If::CreateInstance(pCEngine, iSampleRate, static_cast<int>(apfChannels.size()), eVersion,
+                                fSegmentLengthInS);
     if (!pCEngine)
         return stAnalysis{};
     PreAnalyse(pCEngine, apfChannels, iLength, iBlockSize);

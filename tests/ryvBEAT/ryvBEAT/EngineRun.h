@@ -35,7 +35,9 @@ stAnalysis ProcessAndQuery(CryvBEAT_If* pCEngine);
 // The queries alone.
 stAnalysis Query(CryvBEAT_If* pCEngine);
 
-// The whole protocol on a fresh version-3 engine (segments of 30 s).
+// The whole protocol on a fresh engine of the given version (segments of fSegmentLengthInS).
 stAnalysis AnalyseSignal(const std::vector<float*>& apfChannels, int iLength, int iSampleRate,
-                         int iBlockSize = 512);
+                         int iBlockSize = 512,
+                         CryvBEAT_If::eryvBEATVersion_t eVersion = CryvBEAT_If::kEngineV3,
+                         float fSegmentLengthInS = 30.F);
 } // namespace ryvtest

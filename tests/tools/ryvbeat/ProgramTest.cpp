@@ -6,104 +6,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "ClickTrack.h"
-#include "ProgramRunner.h"
+#include "ProgramFixture.h"
 
 namespace
 {
-constexpr double kRate = 22050.0;
-constexpr double kBpm = 120.0;
-constexpr double kSongSeconds = 22.0;
-
-/** A folder of generated files for one test, deleted afterwards. */
-class RyvbeatProgram : public ::testing::Test
-{
-protected:
-    juce::TemporaryFile m_temp{"ryvbeatTest"};
-    juce::File m_dir = m_temp.getFile();
-
-    void SetUp() override { ASSERT_TRUE(m_dir.createDirectory().wasOk()); }
-    void TearDown() override { m_dir.deleteRecursively(); }
-
-    ryvtest::ProgramRun run(const std::vector<std::string>& args) { return ryvtest::runRyvbeat(args, m_dir); }
-
-    /** A click-track song written in the format that the name's extension says. */
-    std::string song(const std::string& name, double dSeconds = kSongSeconds, double dBpm = kBpm)
-    {
-        const auto buffer = ryvtest::makeClickTrack(kRate, dBpm, dSeconds, 1);
-        const auto file = m_dir.getChildFile(name);
-        const auto ext = file.getFileExtension().toLowerCase();
-        if (ext == ".flac" || ext == ".ogg")
-        {
-            std::unique_ptr<juce::AudioFormat> format;
-            if (ext == ".flac")
-                format = std::make_unique<juce::FlacAudioFormat>();
-            else
-                format = std::make_unique<juce::OggVorbisAudioFormat>();
-            auto stream = std::make_unique<juce::FileOutputStream>(file);
-            std::unique_ptr<juce::AudioFormatWriter> writer(format->createWriterFor(
-                stream.get(), kRate, 1, ext == ".flac" ? 24 : 16, {}, ext == ".ogg" ? 8 : 0));
-            EXPECT_NE(writer, nullptr);
-            if (writer == nullptr)
-                return name;
-            stream.release();
-            EXPECT_TRUE(writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()));
-        }
-        else
-        {
-            EXPECT_TRUE(ryvtest::writeAudioFile(file, buffer, kRate));
-        }
-        return name;
-    }
-
-    /** A 16-bit PCM WAV of one silent frame: enough for the reader to take the header. */
-    static void writeWavHeaderOnly(const juce::File& file, int iChannels)
-    {
-        juce::MemoryOutputStream out;
-        out.write("RIFF", 4);
-        out.writeInt(36 + 2 * iChannels);
-        out.write("WAVEfmt ", 8);
-        out.writeInt(16);
-        out.writeShort(1);
-        out.writeShort(static_cast<short>(iChannels));
-        out.writeInt(static_cast<int>(kRate));
-        out.writeInt(static_cast<int>(kRate) * 2 * iChannels);
-        out.writeShort(static_cast<short>(2 * iChannels));
-        out.writeShort(16);
-        out.write("data", 4);
-        out.writeInt(2 * iChannels);
-        out.writeRepeatedByte(0, static_cast<size_t>(2 * iChannels));
-        EXPECT_TRUE(file.replaceWithData(out.getData(), out.getDataSize()));
-    }
-
-    static juce::var parseJson(const std::string& text)
-    {
-        juce::var parsed;
-        const auto result = juce::JSON::parse(juce::String::fromUTF8(text.c_str()), parsed);
-        EXPECT_TRUE(result.wasOk()) << result.getErrorMessage() << "\n" << text.substr(0, 400);
-        return parsed;
-    }
-
-    static std::vector<std::string> lines(const std::string& text)
-    {
-        std::vector<std::string> out;
-        juce::StringArray split;
-        split.addLines(juce::String::fromUTF8(text.c_str()));
-        split.removeEmptyStrings();
-        for (const auto& line : split)
-            out.push_back(line.toStdString());
-        return out;
-    }
-
-    /** The file object without the field that legitimately differs between runs. */
-    static juce::String withoutCacheField(const juce::var& file)
-    {
-        juce::var copy = file.clone();
-        if (auto* object = copy.getDynamicObject())
-            object->removeProperty("cache");
-        return juce::JSON::toString(copy, true);
-    }
-};
+using namespace ryvtest;
 
 /** What every successful analysis of the 120 BPM click track must show. */
 void expectClickTrackResult(const juce::var& file)
@@ -124,25 +31,46 @@ void expectClickTrackResult(const juce::var& file)
     EXPECT_EQ(file["tempo_text"].toString(), juce::String(dTempo, 1) + " BPM");
 
     const int iSig = file["time_signature_index"];
-    const juce::String sig = file["time_signature"].toString();
-    EXPECT_EQ(sig, iSig % 2 ? juce::String(iSig) + "/8" : juce::String(iSig / 2) + "/4");
+    const auto sig = file["time_signature"];
+    if (iSig > 0)
+        EXPECT_EQ(sig.toString(), iSig % 2 ? juce::String(iSig) + "/8" : juce::String(iSig / 2) + "/4");
+    else
+        EXPECT_TRUE(sig.isVoid()) << "no bar, no signature";
     const int iFirst = file["first_downbeat"];
 
-    const auto* beats = file["beats"].getArray();
-    ASSERT_NE(beats, nullptr);
-    ASSERT_EQ(beats->size(), static_cast<int>(file["beat_count"]));
-    ASSERT_GT(beats->size(), 20);
+    const auto* marks = file["marks"].getArray();
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->size(), static_cast<int>(file["mark_count"]));
+    ASSERT_GT(marks->size(), 20);
     int iPrevious = -1;
-    for (int i = 0; i < beats->size(); ++i)
+    for (int i = 0; i < marks->size(); ++i)
     {
-        const auto& beat = beats->getReference(i);
-        EXPECT_EQ(static_cast<int>(beat["index"]), i);
-        const int iPos = beat["position"];
+        const auto& mark = marks->getReference(i);
+        EXPECT_EQ(static_cast<int>(mark["index"]), i);
+        const int iPos = mark["position"];
         EXPECT_GT(iPos, iPrevious);
         iPrevious = iPos;
-        EXPECT_NEAR(static_cast<double>(beat["time_s"]), iPos / kRate, 1e-6);
-        EXPECT_EQ(static_cast<bool>(beat["downbeat"]), iSig > 0 && i % iSig == iFirst) << i;
+        EXPECT_NEAR(static_cast<double>(mark["time_s"]), iPos / kRate, 1e-6);
+        EXPECT_EQ(static_cast<bool>(mark["downbeat"]), iSig > 0 && i % iSig == iFirst) << i;
+        // In n/4 the beats are every second mark, in the phase of the first downbeat.
+        if (iSig > 0 && iSig % 2 == 0)
+        {
+            const int iInBar = ((i - iFirst) % iSig + iSig) % iSig;
+            EXPECT_EQ(static_cast<bool>(mark["on_beat"]), iInBar % 2 == 0) << i;
+            EXPECT_EQ(static_cast<int>(mark["beat_in_bar"]), iInBar / 2 + 1) << i;
+        }
     }
+    // The beats are the times of the on-beat marks.
+    std::vector<double> onBeat;
+    for (const auto& mark : *marks)
+        if (static_cast<bool>(mark["on_beat"]))
+            onBeat.push_back(mark["time_s"]);
+    const auto* beats = file["beats"].getArray();
+    ASSERT_NE(beats, nullptr);
+    ASSERT_EQ(static_cast<size_t>(beats->size()), onBeat.size());
+    EXPECT_EQ(static_cast<int>(file["beat_count"]), beats->size());
+    for (size_t i = 0; i < onBeat.size(); ++i)
+        EXPECT_EQ(static_cast<double>(beats->getReference(int(i))), onBeat[i]) << i;
 }
 
 TEST_F(RyvbeatProgram, JsonJsonlCsvAndTextAgree)
@@ -152,7 +80,7 @@ TEST_F(RyvbeatProgram, JsonJsonlCsvAndTextAgree)
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const auto doc = parseJson(json.out);
     EXPECT_EQ(doc["format"].toString(), "ryvbeat-analysis");
-    EXPECT_EQ(static_cast<int>(doc["format_version"]), 1);
+    EXPECT_EQ(static_cast<int>(doc["format_version"]), 2);
     const auto* files = doc["files"].getArray();
     ASSERT_NE(files, nullptr);
     ASSERT_EQ(files->size(), 1);
@@ -169,16 +97,19 @@ TEST_F(RyvbeatProgram, JsonJsonlCsvAndTextAgree)
     const auto csv = run({"analyze", name, "--format", "csv"});
     ASSERT_EQ(csv.exitCode, 0);
     const auto csvLines = lines(csv.out);
-    const auto* beats = file["beats"].getArray();
-    ASSERT_EQ(csvLines.size(), static_cast<size_t>(beats->size()) + 1);
+    const auto* marks = file["marks"].getArray();
+    ASSERT_EQ(csvLines.size(), static_cast<size_t>(marks->size()) + 1);
     EXPECT_EQ(csvLines[0].rfind("file,status,message,", 0), 0u);
     for (size_t i = 1; i < csvLines.size(); ++i)
     {
         juce::StringArray cells;
         cells.addTokens(juce::String(csvLines[i]), ",", "\"");
-        ASSERT_EQ(cells.size(), 21) << csvLines[i];
-        EXPECT_EQ(cells[16].getIntValue(), static_cast<int>(beats->getReference(int(i) - 1)["position"]));
-        EXPECT_EQ(cells[20] == "1", static_cast<bool>(beats->getReference(int(i) - 1)["downbeat"]));
+        ASSERT_EQ(cells.size(), 23) << csvLines[i];
+        const auto& mark = marks->getReference(int(i) - 1);
+        EXPECT_EQ(cells[16].getIntValue(), static_cast<int>(mark["position"]));
+        EXPECT_EQ(cells[20] == "1", static_cast<bool>(mark["downbeat"]));
+        EXPECT_EQ(cells[21] == "1", static_cast<bool>(mark["on_beat"]));
+        EXPECT_EQ(cells[22], mark["beat_in_bar"].toString());
     }
 
     const auto text = run({"analyze", name});
@@ -186,6 +117,15 @@ TEST_F(RyvbeatProgram, JsonJsonlCsvAndTextAgree)
     const std::string tempoLine = "  " + file["tempo_text"].toString().toStdString() + "\n";
     const std::string sigLine = "  Time signature: " + file["time_signature"].toString().toStdString() + "\n";
     EXPECT_EQ(text.out.rfind("click.wav\n" + tempoLine + sigLine, 0), 0u) << text.out;
+    // The text shows where the first beats are.
+    const auto* beats = file["beats"].getArray();
+    ASSERT_NE(beats, nullptr);
+    ASSERT_GT(beats->size(), 2);
+    const std::string beatsLine = "  " + std::to_string(beats->size()) + " beats at " +
+                                  juce::String(static_cast<double>(beats->getReference(0)), 3).toStdString() +
+                                  " " +
+                                  juce::String(static_cast<double>(beats->getReference(1)), 3).toStdString();
+    EXPECT_NE(text.out.find(beatsLine), std::string::npos) << text.out;
 }
 
 TEST_F(RyvbeatProgram, ReadsWavAiffFlacAndOgg)
@@ -201,11 +141,11 @@ TEST_F(RyvbeatProgram, ReadsWavAiffFlacAndOgg)
         files.push_back(parseJson(rows[i]));
         EXPECT_EQ(files.back()["file"].toString().toStdString(), names[i]);
         EXPECT_EQ(files.back()["status"].toString(), "ok") << names[i];
-        EXPECT_GT(static_cast<int>(files.back()["beat_count"]), 20) << names[i];
+        EXPECT_GT(static_cast<int>(files.back()["mark_count"]), 20) << names[i];
     }
     // The lossless formats carry the same samples, so the same beats.
     for (size_t i = 1; i < 3; ++i)
-        EXPECT_EQ(juce::JSON::toString(files[i]["beats"]), juce::JSON::toString(files[0]["beats"]))
+        EXPECT_EQ(juce::JSON::toString(files[i]["marks"]), juce::JSON::toString(files[0]["marks"]))
             << names[i];
 }
 
@@ -266,7 +206,7 @@ TEST_F(RyvbeatProgram, CacheHitGivesTheSameResultForBothEngines)
         EXPECT_EQ(freshFile["cache"].toString(), "off");
         EXPECT_EQ(storedFile["cache"].toString(), "stored");
         EXPECT_EQ(hitFile["cache"].toString(), "hit");
-        EXPECT_GT(static_cast<int>(hitFile["beat_count"]), 0);
+        EXPECT_GT(static_cast<int>(hitFile["mark_count"]), 0);
         EXPECT_EQ(withoutCacheField(storedFile), withoutCacheField(freshFile));
         EXPECT_EQ(withoutCacheField(hitFile), withoutCacheField(freshFile));
         EXPECT_NE(hit.err.find("1 of 1 from the cache"), std::string::npos) << hit.err;
@@ -319,13 +259,19 @@ TEST_F(RyvbeatProgram, DamagedOrForeignCacheEntriesAreIgnoredAndReplaced)
 TEST_F(RyvbeatProgram, StandardOutputHoldsOnlyJsonWhileDiagnosticsGoToStandardError)
 {
     const auto name = song("long.wav", 40.0); // more than one 30 s meter segment
-    const auto result = run({"analyze", name, "--format", "json"});
+    const auto result = run({"analyze", name, "--format", "json", "--verbose"});
     ASSERT_EQ(result.exitCode, 0);
     const auto doc = parseJson(result.out);
     EXPECT_EQ(doc["files"].size(), 1);
-    // The engine's meter-estimate lines ("... bpm) ...") went to standard error.
+    // With --verbose the engine's meter-estimate lines ("... bpm) ...") go to standard error.
     EXPECT_NE(result.err.find(" bpm) ("), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find(" bpm) ("), std::string::npos);
+
+    // Without it they go nowhere: only the closing note remains.
+    const auto plain = run({"analyze", name, "--format", "json"});
+    EXPECT_EQ(plain.out, result.out);
+    EXPECT_EQ(plain.err.find(" bpm) ("), std::string::npos) << plain.err;
+    EXPECT_EQ(lines(plain.err).size(), 1u) << plain.err;
 
     const auto quiet = run({"analyze", name, "--format", "json", "--quiet"});
     EXPECT_EQ(quiet.err, "");
@@ -342,57 +288,14 @@ TEST_F(RyvbeatProgram, RenderPutsAClickOnEveryBeatMark)
     const auto analysis = run({"analyze", name, "--format", "jsonl"});
     ASSERT_EQ(analysis.exitCode, 0);
     const auto analysed = parseJson(analysis.out);
-    const auto* beats = analysed["beats"].getArray();
+    const auto* beats = analysed["marks"].getArray();
     ASSERT_NE(beats, nullptr);
     ASSERT_GT(beats->size(), 20);
 
     const auto render = run({"render", name, "out.wav"});
     ASSERT_EQ(render.exitCode, 0) << render.err;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> in(formats.createReaderFor(m_dir.getChildFile(name)));
-    std::unique_ptr<juce::AudioFormatReader> out(formats.createReaderFor(m_dir.getChildFile("out.wav")));
-    ASSERT_NE(in, nullptr);
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(out->lengthInSamples, in->lengthInSamples);
-    ASSERT_EQ(out->sampleRate, in->sampleRate);
-    const int iLength = static_cast<int>(in->lengthInSamples);
-    juce::AudioBuffer<float> music(1, iLength), rendered(1, iLength);
-    in->read(&music, 0, iLength, 0, true, false);
-    out->read(&rendered, 0, iLength, 0, true, false);
-
-    // What the render added to the music at half gain: the clicks alone.
-    std::vector<float> click(static_cast<size_t>(iLength));
-    for (int i = 0; i < iLength; ++i)
-        click[size_t(i)] = rendered.getSample(0, i) - 0.5f * music.getSample(0, i);
-    // 24-bit output: the residual away from clicks is rounding only.
-    constexpr float kQuantisation = 1e-5f;
-    constexpr int kClickLength = 40;
-    std::vector<bool> inClick(static_cast<size_t>(iLength), false);
-    for (const auto& beat : *beats)
-    {
-        const int iPos = beat["position"];
-        if (iPos <= 0)
-            continue; // a mark at the very first sample never clicks
-        float fPeak = 0.f;
-        for (int i = iPos; i < juce::jmin(iLength, iPos + kClickLength); ++i)
-        {
-            fPeak = juce::jmax(fPeak, std::abs(click[size_t(i)]));
-            inClick[size_t(i)] = true;
-        }
-        EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
-    }
-    // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
-    // default "gainRamp"), as it does when the application starts playing.
-    constexpr int kGainRampSamples = 50;
-    for (int i = kGainRampSamples; i < iLength; ++i)
-    {
-        if (!inClick[size_t(i)])
-        {
-            ASSERT_LT(std::abs(click[size_t(i)]), kQuantisation) << "sample " << i;
-        }
-    }
+    expectClicksOnMarks(m_dir.getChildFile(name), m_dir.getChildFile("out.wav"), *beats);
 }
 
 TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
@@ -403,6 +306,11 @@ TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
                                                             {"analyze", "x.wav", "--jobs", "0"},
                                                             {"analyze", "x.wav", "--engine", "v2"},
                                                             {"render", "only-one.wav"},
+                                                            {"render", "in.wav", "out.flac"},
+                                                            {"export", "x.wav"},
+                                                            {"export", "x.wav", "--to", "csv"},
+                                                            {"analyze", "x.wav", "--with-clicks"},
+                                                            {"analyze", "x.wav", "--quiet=yes"},
                                                             {"frobnicate"}};
     for (const auto& args : mistakes)
     {
@@ -417,7 +325,7 @@ TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
     const auto name = song("keep.wav", 2.0);
     const auto before = m_dir.getChildFile(name).getSize();
     EXPECT_EQ(run({"analyze", name, "--output", name}).exitCode, 2);
-    EXPECT_EQ(run({"render", name, name}).exitCode, 1);
+    EXPECT_EQ(run({"render", name, name}).exitCode, 2);
     EXPECT_EQ(m_dir.getChildFile(name).getSize(), before);
 }
 } // namespace
