@@ -74,6 +74,26 @@ TEST_F(RingBufferTest, BlockTransfersWrapAroundTheEnd)
     EXPECT_EQ(m_pCRing->GetPostInc(), 5.F);
 }
 
+TEST_F(RingBufferTest, PeekGivesTheItemsInPlaceOnlyWhenTheyLieInOnePiece)
+{
+    m_pCRing->SetWritePos(1016);
+    m_pCRing->SetReadPos(1016);
+    const std::vector<float> afData = ramp(16, 1.F);
+    m_pCRing->PutPostInc(afData.data(), 16);
+
+    const float* pfPeek = m_pCRing->PeekContiguous(8); // 1016 .. 1023
+    ASSERT_NE(pfPeek, nullptr);
+    EXPECT_EQ(std::vector<float>(pfPeek, pfPeek + 8), ramp(8, 1.F));
+    EXPECT_EQ(m_pCRing->GetReadPos(), 1016u);        // nothing moved
+    EXPECT_EQ(m_pCRing->PeekContiguous(9), nullptr); // would wrap
+    EXPECT_EQ(m_pCRing->PeekContiguous(0), nullptr);
+
+    m_pCRing->SetReadPos(0);
+    pfPeek = m_pCRing->PeekContiguous(8); // 0 .. 7
+    ASSERT_NE(pfPeek, nullptr);
+    EXPECT_EQ(std::vector<float>(pfPeek, pfPeek + 8), ramp(8, 9.F));
+}
+
 TEST_F(RingBufferTest, SingleItemsAndReadingBackwards)
 {
     m_pCRing->PutPostInc(3.F);

@@ -48,6 +48,31 @@ TEST_F(kxoVecOpsTest, MeanAndSampleStandardDeviation)
     EXPECT_TRUE(std::isnan(fResult));
 }
 
+// Frames a hop apart, their chains run side by side: each mean must be the table's mean of that
+// frame bit for bit (the onset detector's results depend on it), for every number of frames
+// (groups of 4, 2 and 1) and lengths with and without a tail beyond a multiple of 4.
+TEST_F(kxoVecOpsTest, MeansOfFramesEqualTheMeanOfEachFrameBitForBit)
+{
+    for (int iLength : {1, 5, 256, 1023, 2048})
+        for (int iNumOfFrames = 1; iNumOfFrames <= 9; iNumOfFrames++)
+        {
+            SCOPED_TRACE(testing::Message() << iNumOfFrames << " frames of " << iLength);
+            const int iHop = 256;
+            std::vector<float> afSignal(static_cast<size_t>(iLength + iHop * (iNumOfFrames - 1)));
+            for (size_t i = 0; i < afSignal.size(); i++)
+                afSignal[i] =
+                    std::sin(0.01F * static_cast<float>(i)) * 0.3F + 1e-3F * static_cast<float>(i % 7);
+            std::vector<float> afMeans(static_cast<size_t>(iNumOfFrames), -1.F);
+            kxoRealCalcMeansOfFrames(afSignal.data(), iHop, iNumOfFrames, iLength, afMeans.data());
+            for (int f = 0; f < iNumOfFrames; f++)
+            {
+                float fExpected = 0.F;
+                kxofRealCalcMean(afSignal.data() + f * iHop, &fExpected, iLength);
+                EXPECT_EQ(afMeans[static_cast<size_t>(f)], fExpected) << "frame " << f;
+            }
+        }
+}
+
 TEST_F(kxoVecOpsTest, ThresholdsReplaceOnlyStrictlyBeyondTheThreshold)
 {
     float afLow[] = {0.4F, 0.5F, 0.6F, -1.F};

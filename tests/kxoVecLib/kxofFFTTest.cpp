@@ -279,8 +279,39 @@ TYPED_TEST(kxofFFTTest, TransformsAllocateNothing)
     {
         FFT->kxofFFT(afBuf.data(), afBuf.data());
         FFT->kxofIFFT(afBuf.data(), afBuf.data());
+        FFT->kxofFFTMagnitudes(afBuf.data(), afBuf.data(), 0.5F);
     }
     EXPECT_EQ(kxoAllocator::getNumOfBytesAllocated(), lBefore);
+}
+
+// Magnitudes alone must be exactly those of the spectrum: the onset detector's results depend on
+// it. Every block size (so the SIMD loops and their tails), padding, the offset removed on the way
+// in, and windowed and rectangular transforms.
+TYPED_TEST(kxofFFTTest, MagnitudesEqualThoseOfTheSpectrumOfTheOffsetBlockBitForBit)
+{
+    const CkxofFFT_If::_Fft_Windows_ aeWindows[] = {CkxofFFT_If::kWindowBlackman, CkxofFFT_If::kWindowRect};
+    for (int iBlock = 4; iBlock <= 4096; iBlock *= 2)
+        for (int iPad : {1, 2})
+            for (CkxofFFT_If::_Fft_Windows_ eWindow : aeWindows)
+                for (float fOffset : {0.F, 0.37F})
+                {
+                    SCOPED_TRACE(testing::Message() << "block " << iBlock << ", padding " << iPad
+                                                    << ", window " << eWindow << ", offset " << fOffset);
+                    CFFTHolder<TypeParam> FFT(iBlock, iPad, eWindow);
+                    ASSERT_EQ(FFT.result(), 0);
+                    const int N = iBlock * iPad;
+                    const std::vector<float> afSignal = kxotest::randomVector(iBlock, 11);
+                    std::vector<float> afSpectrum(static_cast<size_t>(N));
+                    for (int i = 0; i < iBlock; i++)
+                        afSpectrum[static_cast<size_t>(i)] = afSignal[static_cast<size_t>(i)] - fOffset;
+                    FFT->kxofFFT(afSpectrum.data(), afSpectrum.data());
+                    std::vector<float> afExpected(static_cast<size_t>(N / 2));
+                    kxofCompAbs(afExpected.data(), afSpectrum.data(), N / 2);
+
+                    std::vector<float> afMagnitude(static_cast<size_t>(N / 2), -1.F);
+                    EXPECT_EQ(FFT->kxofFFTMagnitudes(afMagnitude.data(), afSignal.data(), fOffset), 0);
+                    EXPECT_EQ(afMagnitude, afExpected);
+                }
 }
 
 TEST(kxofFFTLog2, SmallestExponentAtOrAbove)

@@ -320,9 +320,11 @@ TEST_F(MainWindowTest, CancelledAnalysisOfANewFileSaysSoAndRefusesPlay)
     drop(clickTrack("first.wav", 20.0));
     expectResultShown();
 
-    // The real engine: a long file, cancelled while it is read.
-    CancelPresser cancel(150);
-    drop(clickTrack("long.wav", 90.0, 1, 90.0));
+    // The real engine: a long file, cancelled while it is read. Long enough, and the first press
+    // early enough, that the analysis is still running: a 90-second file can be analysed before a
+    // 150 ms timer fires.
+    CancelPresser cancel(20);
+    drop(clickTrack("long.wav", 180.0, 1, 90.0));
     ASSERT_TRUE(cancel.pressed);
     EXPECT_EQ(cancel.windowTitle, "Analyzing file...");
     expectFailureShown("Analysis cancelled.");

@@ -8,6 +8,7 @@
 
 #include "AudioInput.h"
 #include "DisplayText.h"
+#include "PcmWavReader.h"
 
 namespace ryvbeat
 {
@@ -54,8 +55,9 @@ CryvBEAT_If::eTempoModes_t tempoMode(BeatListChoice list)
 /** Feeds the whole file to the engine in blocks of @p iBlockSize samples.
     Decodes in larger chunks, but the engine sees exactly the application's
     block sequence. Returns false when the file could not be decoded. */
-bool preAnalyse(juce::AudioFormatReader& reader, CryvBEAT_If& engine, int iBlockSize, int iChannels,
-                std::string& error, const std::function<void(double)>& onProgress)
+bool preAnalyse(juce::AudioFormatReader& reader, PcmWavReader* pFastReader, CryvBEAT_If& engine,
+                int iBlockSize, int iChannels, std::string& error,
+                const std::function<void(double)>& onProgress)
 {
     constexpr int kBlocksPerChunk = 128;
     const int iChunk = iBlockSize * kBlocksPerChunk;
@@ -66,13 +68,23 @@ bool preAnalyse(juce::AudioFormatReader& reader, CryvBEAT_If& engine, int iBlock
     for (juce::int64 iPos = 0; iPos < iTotal; iPos += iChunk)
     {
         const int iNum = static_cast<int>(juce::jmin<juce::int64>(iChunk, iTotal - iPos));
-        chunk.clear();
-        // JUCE's MP3 length is an estimate that can run a frame or two past
-        // the last decodable one; the reader gives silence for those and says
-        // so. Only there is that the end of the stream, not damage.
-        const bool bLastChunk = iPos + iNum >= iTotal;
-        if (!reader.read(&chunk, 0, iNum, iPos, true, true) &&
-            !(bLastChunk && reader.getFormatName() == "MP3 file"))
+        bool bRead = false;
+        if (pFastReader != nullptr)
+        {
+            // No clearing first: this reader writes all iNum samples of every channel.
+            bRead = pFastReader->read(chunk.getArrayOfWritePointers(), iPos, iNum);
+        }
+        else
+        {
+            chunk.clear();
+            // JUCE's MP3 length is an estimate that can run a frame or two past
+            // the last decodable one; the reader gives silence for those and says
+            // so. Only there is that the end of the stream, not damage.
+            const bool bLastChunk = iPos + iNum >= iTotal;
+            bRead = reader.read(&chunk, 0, iNum, iPos, true, true) ||
+                    (bLastChunk && reader.getFormatName() == "MP3 file");
+        }
+        if (!bRead)
             return false;
         for (int iOffset = 0; iOffset < iNum; iOffset += iBlockSize)
         {
@@ -216,8 +228,9 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     }
     else
     {
-        if (!preAnalyse(*reader, *engine.pEngine, m_options.blockSize, result.channels, result.error,
-                        onProgress))
+        const auto fastReader = PcmWavReader::open(file, *reader);
+        if (!preAnalyse(*reader, fastReader.get(), *engine.pEngine, m_options.blockSize, result.channels,
+                        result.error, onProgress))
         {
             result.error = "The audio data could not be decoded.";
             return result;

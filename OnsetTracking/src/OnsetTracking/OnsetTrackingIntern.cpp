@@ -2,6 +2,7 @@
 
 #include "OnsetTracking/OnsetErrors.h"
 
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) || defined(__clang__)
+#include <immintrin.h>
+#endif
 #endif
 
 using namespace kxoOnsetTracking;
@@ -64,6 +68,33 @@ inline float SustainedRise(float fNeighbourMaxA, float fB, float fC)
     return fLow > fNeighbourMaxA ? fHigh - fNeighbourMaxA : 0.F;
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define KXO_ONSET_AVX 1
+// The rises of eight bins at once (AVX, chosen at run time), added to the four-lane sum as two
+// groups of four in bin order: exactly the additions of the SSE loop below. Returns the first bin
+// not handled.
+__attribute__((target("avx"))) int AddSustainedRisesAvx(const float* pfA, const float* pfB, const float* pfC,
+                                                        int iBegin, int iEnd, __m128& v4Sum)
+{
+    int k = iBegin;
+    for (; k + 8 <= iEnd; k += 8)
+    {
+        const __m256 v8MaxA =
+            _mm256_max_ps(_mm256_max_ps(_mm256_loadu_ps(pfA + k - 1), _mm256_loadu_ps(pfA + k)),
+                          _mm256_loadu_ps(pfA + k + 1));
+        const __m256 v8B = _mm256_loadu_ps(pfB + k);
+        const __m256 v8C = _mm256_loadu_ps(pfC + k);
+        const __m256 v8Counts = _mm256_cmp_ps(_mm256_min_ps(v8B, v8C), v8MaxA, _CMP_GT_OQ);
+        const __m256 v8Rises = _mm256_and_ps(v8Counts, _mm256_sub_ps(_mm256_max_ps(v8B, v8C), v8MaxA));
+        v4Sum = _mm_add_ps(v4Sum, _mm256_castps256_ps128(v8Rises));
+        v4Sum = _mm_add_ps(v4Sum, _mm256_extractf128_ps(v8Rises, 1));
+    }
+    return k;
+}
+#else
+#define KXO_ONSET_AVX 0
+#endif
+
 // Sum of SustainedRise over the bins iBegin to iEnd - 1, each with its neighbours k - 1 and k + 1.
 // This loop is the detector's main cost beside the FFT, so it runs four bins at a time where SSE
 // is available (the compiler does not vectorise the conditional sum on its own).
@@ -73,6 +104,10 @@ float SumOfSustainedRises(const float* pfA, const float* pfB, const float* pfC, 
     int k = iBegin;
 #if defined(__SSE2__)
     __m128 vSum = _mm_setzero_ps();
+#if KXO_ONSET_AVX
+    if (kxoCpuHasAvx())
+        k = AddSustainedRisesAvx(pfA, pfB, pfC, k, iEnd, vSum);
+#endif
     for (; k + 4 <= iEnd; k += 4)
     {
         const __m128 vMaxA = _mm_max_ps(_mm_max_ps(_mm_loadu_ps(pfA + k - 1), _mm_loadu_ps(pfA + k)),
@@ -92,6 +127,114 @@ float SumOfSustainedRises(const float* pfA, const float* pfB, const float* pfC, 
         fSum += SustainedRise(fMaxA, pfB[k], pfC[k]);
     }
     return fSum;
+}
+
+// Largest absolute value of pfSrc[0 .. iLength-1] and the first index that holds it (the samples
+// are sanitised, so there is no NaN). The maximum is found four lanes at a time, then the first
+// position that reaches it; both steps are exact, so the result is that of the plain scan.
+float FindFirstAbsMax(const float* pfSrc, int iLength, int& iIdx)
+{
+    float fMax = -1.F;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 v4AbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 v4LaneMax = _mm_set1_ps(-1.F);
+    for (; i + 4 <= iLength; i += 4)
+        v4LaneMax = _mm_max_ps(v4LaneMax, _mm_and_ps(_mm_loadu_ps(pfSrc + i), v4AbsMask));
+    alignas(16) float afLanes[4];
+    _mm_store_ps(afLanes, v4LaneMax);
+    fMax = std::max(std::max(afLanes[0], afLanes[1]), std::max(afLanes[2], afLanes[3]));
+#endif
+    for (; i < iLength; ++i)
+        fMax = std::max(fMax, std::fabs(pfSrc[i]));
+    iIdx = 0;
+#if defined(__SSE2__)
+    const __m128 v4Max = _mm_set1_ps(fMax);
+    for (; iIdx + 4 <= iLength; iIdx += 4)
+    {
+        const int iHits =
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(_mm_loadu_ps(pfSrc + iIdx), v4AbsMask), v4Max));
+        if (iHits != 0)
+        {
+            iIdx += __builtin_ctz(static_cast<unsigned>(iHits));
+            return fMax;
+        }
+    }
+#endif
+    while (iIdx < iLength - 1 && std::fabs(pfSrc[iIdx]) != fMax)
+        ++iIdx;
+    return fMax;
+}
+
+// pfDest[i] = x0[i] / C + x1[i] / C + ... (C channels, summed in channel order), sanitised, in
+// one pass over the block instead of one per channel. Dividing by a power of two gives exactly
+// the product with its reciprocal, which is much cheaper; other channel counts divide.
+#if KXO_ONSET_AVX
+__attribute__((target("avx"))) int MixToMonoAvx(float* pfDest, float* const* ppfChannels, int iNumOfChannels,
+                                                int iNumOfFrames, bool bMultiply)
+{
+    const float fNumOfChannels = static_cast<float>(iNumOfChannels);
+    const __m256 v8Divisor = _mm256_set1_ps(fNumOfChannels);
+    const __m256 v8Factor = _mm256_set1_ps(1.F / fNumOfChannels);
+    const __m256 v8MaxAbs = _mm256_set1_ps(kfMaxAbsSample);
+    const __m256 v8MinusMaxAbs = _mm256_set1_ps(-kfMaxAbsSample);
+    int i = 0;
+    for (; i + 8 <= iNumOfFrames; i += 8)
+    {
+        // (a lambda would not inherit this function's target)
+        __m256 v8Mono = _mm256_loadu_ps(ppfChannels[0] + i);
+        v8Mono = bMultiply ? _mm256_mul_ps(v8Mono, v8Factor) : _mm256_div_ps(v8Mono, v8Divisor);
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+        {
+            const __m256 v8X = _mm256_loadu_ps(ppfChannels[ch] + i);
+            v8Mono = _mm256_add_ps(v8Mono,
+                                   bMultiply ? _mm256_mul_ps(v8X, v8Factor) : _mm256_div_ps(v8X, v8Divisor));
+        }
+        const __m256 v8Limited = _mm256_min_ps(_mm256_max_ps(v8Mono, v8MinusMaxAbs), v8MaxAbs);
+        _mm256_storeu_ps(pfDest + i, _mm256_and_ps(v8Limited, _mm256_cmp_ps(v8Mono, v8Mono, _CMP_ORD_Q)));
+    }
+    return i;
+}
+#endif
+
+void MixToMono(float* pfDest, float* const* ppfChannels, int iNumOfChannels, int iNumOfFrames)
+{
+    const float fNumOfChannels = static_cast<float>(iNumOfChannels);
+    const bool bMultiply = (iNumOfChannels & (iNumOfChannels - 1)) == 0;
+    const float fFactor = 1.F / fNumOfChannels;
+    int i = 0;
+#if KXO_ONSET_AVX
+    if (kxoCpuHasAvx())
+        i = MixToMonoAvx(pfDest, ppfChannels, iNumOfChannels, iNumOfFrames, bMultiply);
+#endif
+#if defined(__SSE2__)
+    const __m128 v4Divisor = _mm_set1_ps(fNumOfChannels);
+    const __m128 v4Factor = _mm_set1_ps(fFactor);
+    const __m128 v4MaxAbs = _mm_set1_ps(kfMaxAbsSample);
+    const __m128 v4MinusMaxAbs = _mm_set1_ps(-kfMaxAbsSample);
+    const auto scaled = [&](const float* pfSrc)
+    {
+        const __m128 v4X = _mm_loadu_ps(pfSrc);
+        return bMultiply ? _mm_mul_ps(v4X, v4Factor) : _mm_div_ps(v4X, v4Divisor);
+    };
+    for (; i + 4 <= iNumOfFrames; i += 4)
+    {
+        __m128 v4Mono = scaled(ppfChannels[0] + i);
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+            v4Mono = _mm_add_ps(v4Mono, scaled(ppfChannels[ch] + i));
+        // SanitiseSample: limit to the range, then NaN (unordered with itself) becomes 0.
+        const __m128 v4Limited = _mm_min_ps(_mm_max_ps(v4Mono, v4MinusMaxAbs), v4MaxAbs);
+        _mm_storeu_ps(pfDest + i, _mm_and_ps(v4Limited, _mm_cmpord_ps(v4Mono, v4Mono)));
+    }
+#endif
+    for (; i < iNumOfFrames; ++i)
+    {
+        const auto scaledSample = [&](float fX) { return bMultiply ? fX * fFactor : fX / fNumOfChannels; };
+        float fMono = scaledSample(ppfChannels[0][i]);
+        for (int ch = 1; ch < iNumOfChannels; ++ch)
+            fMono += scaledSample(ppfChannels[ch][i]);
+        pfDest[i] = SanitiseSample(fMono);
+    }
 }
 
 // Band edges in bins from the constructor arguments; false when the layout cannot be used.
@@ -205,15 +348,16 @@ bool COnsetTrackingIntern::Init(const int* piBandEdgesInHz)
     }
 
     m_pfInputBuffer = kxofMalloc(s.iBufferSize);
-    m_pfFrame = kxofMalloc(s.iFrameLength);
+    m_pfFrameMeans = kxofMalloc(MaxNumOfBufferedFrames());
     for (float*& pfMagnitude : m_apfMagnitude)
         pfMagnitude = kxofMalloc(s.iNumOfBins);
     m_pfAmplitudeHistory = kxofMalloc(s.iAmplitudeHistoryLength);
     m_piAmplitudePosition = new (std::nothrow) int[static_cast<std::size_t>(s.iAmplitudeHistoryLength)];
     m_pfSmoothingCoeffs = kxofMalloc(s.iSmoothingLength);
     m_pfMask = kxofMalloc(s.iMaskLength);
-    if (!m_pfInputBuffer || !m_pfFrame || !m_apfMagnitude[0] || !m_apfMagnitude[1] || !m_apfMagnitude[2] ||
-        !m_pfAmplitudeHistory || !m_piAmplitudePosition || !m_pfSmoothingCoeffs || !m_pfMask)
+    if (!m_pfInputBuffer || !m_pfFrameMeans || !m_apfMagnitude[0] || !m_apfMagnitude[1] ||
+        !m_apfMagnitude[2] || !m_pfAmplitudeHistory || !m_piAmplitudePosition || !m_pfSmoothingCoeffs ||
+        !m_pfMask)
         return false;
 
     if (m_bAutoBands)
@@ -256,7 +400,7 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
         CFIRFilter::DestroyInstance(sBand.pCSmoother);
     }
     kxofFree(m_pfInputBuffer);
-    kxofFree(m_pfFrame);
+    kxofFree(m_pfFrameMeans);
     for (float*& pfMagnitude : m_apfMagnitude)
         kxofFree(pfMagnitude);
     kxofFree(m_pfAmplitudeHistory);
@@ -283,7 +427,6 @@ int COnsetTrackingIntern::Reset()
     m_iFrameCounter = 0;
     m_iTotalFlushed = 0;
     kxofSetZero(m_pfInputBuffer, s.iBufferSize);
-    kxofSetZero(m_pfFrame, s.iFrameLength);
     for (float* pfMagnitude : m_apfMagnitude)
         kxofSetZero(pfMagnitude, s.iNumOfBins);
     for (stBandState& sBand : m_asBands)
@@ -338,21 +481,7 @@ int COnsetTrackingIntern::PushIntoBuffer(float** ppfInputBufferInterleaved, int 
         kxoAssert(!(!ppfInputBufferInterleaved[ch]));
 
     float* pfDest = PrepareAppend(iNumberOfFrames);
-    const float fNumOfChannels = static_cast<float>(m_iNumOfChannels);
-    const float* pfFirst = ppfInputBufferInterleaved[0];
-#pragma omp simd
-    for (int i = 0; i < iNumberOfFrames; ++i)
-        pfDest[i] = pfFirst[i] / fNumOfChannels;
-    for (int ch = 1; ch < m_iNumOfChannels; ++ch)
-    {
-        const float* pfChannel = ppfInputBufferInterleaved[ch];
-#pragma omp simd
-        for (int i = 0; i < iNumberOfFrames; ++i)
-            pfDest[i] += pfChannel[i] / fNumOfChannels;
-    }
-#pragma omp simd
-    for (int i = 0; i < iNumberOfFrames; ++i)
-        pfDest[i] = SanitiseSample(pfDest[i]);
+    MixToMono(pfDest, ppfInputBufferInterleaved, m_iNumOfChannels, iNumberOfFrames);
     m_iBufferPointer += iNumberOfFrames;
     return kNoError;
 }
@@ -391,40 +520,32 @@ int COnsetTrackingIntern::Process(float** ppfInput, int iNumberOfFrames)
 {
     if (ppfInput)
         PushIntoBuffer(ppfInput, iNumberOfFrames);
-    while (m_iBufferPointer >= m_sSizes.iFrameLength)
-        AnalyseFrame();
+    const int N = m_sSizes.iFrameLength;
+    if (m_iBufferPointer < N)
+        return kNoError;
+    // Every frame that is buffered now is analysed by this call; their means are computed
+    // together first (see kxoRealCalcMeansOfFrames).
+    const int iNumOfFrames = (m_iBufferPointer - N) / kHopSize + 1;
+    kxoRealCalcMeansOfFrames(m_pfInputBuffer + m_iBufferReadPos, kHopSize, iNumOfFrames, N, m_pfFrameMeans);
+    for (int f = 0; f < iNumOfFrames; ++f)
+        AnalyseFrame(m_pfFrameMeans[f]);
     return kNoError;
 }
 
-void COnsetTrackingIntern::AnalyseFrame()
+void COnsetTrackingIntern::AnalyseFrame(float fMean)
 {
     const stDerivedSizes& s = m_sSizes;
-    const int N = s.iFrameLength;
     ++m_iFrameCounter;
 
-    // The frame is read straight from the input buffer; it is copied into the FFT buffer only
-    // once, with the mean already removed.
-    float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
+    // The frame is read straight from the input buffer; the FFT removes the mean as it takes the
+    // samples in.
+    const float* pfInput = m_pfInputBuffer + m_iBufferReadPos;
 
     // Loudest sample of the frame's first hop (the first of equal maxima) and where it lies.
-    float fHopMax = -1.F;
     int iHopMaxOffset = 0;
-    for (int i = 0; i < kHopSize; ++i)
-    {
-        const float fAbs = std::fabs(pfInput[i]);
-        if (fAbs > fHopMax)
-        {
-            fHopMax = fAbs;
-            iHopMaxOffset = i;
-        }
-    }
-    float fMean = 0.F;
-    kxofRealCalcMean(pfInput, &fMean, N);
+    const float fHopMax = FindFirstAbsMax(pfInput, kHopSize, iHopMaxOffset);
     if (!(fMean >= kfMinMean))
         fMean = 0.F;
-#pragma omp simd
-    for (int i = 0; i < N; ++i)
-        m_pfFrame[i] = pfInput[i] - fMean;
 
     const int iAmpLength = s.iAmplitudeHistoryLength;
     std::memmove(m_pfAmplitudeHistory, m_pfAmplitudeHistory + 1,
@@ -435,8 +556,7 @@ void COnsetTrackingIntern::AnalyseFrame()
     m_piAmplitudePosition[iAmpLength - 1] =
         ClampToInt(static_cast<int64_t>(m_iFrameCounter - 1) * kHopSize + iHopMaxOffset);
 
-    m_pCFFT->kxofFFT(m_pfFrame, m_pfFrame);
-    kxofCompAbs(m_apfMagnitude[2], m_pfFrame, s.iNumOfBins);
+    m_pCFFT->kxofFFTMagnitudes(m_apfMagnitude[2], pfInput, fMean);
 
     if (m_bAutoBands)
         AccumulateBandStatistics();

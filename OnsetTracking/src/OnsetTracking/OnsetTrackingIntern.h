@@ -114,7 +114,10 @@ private:
     COnsetTrackingIntern(int iSampleRate, int iNumOfChannels, int iRawMode, int iNumOfBands,
                          const int* piBandEdgesInHz, int iStatisticsIntervalInMs);
     bool Init(const int* piBandEdgesInHz);
-    void AnalyseFrame();
+    // Upper bound of the frames one Process call finds buffered.
+    int MaxNumOfBufferedFrames() const { return m_sSizes.iBufferSize / kHopSize + 1; }
+    // Analyses the frame at the read position; fMean is the mean of its N samples.
+    void AnalyseFrame(float fMean);
     void AccumulateBandStatistics();
     void RenormaliseStatistics();
     void DecideMark(float fOnsetSum, float fSpreadSum);
@@ -152,8 +155,8 @@ private:
     int m_iSamplesSinceRenorm = 0;
 
     // spectra
-    float* m_pfFrame = nullptr;    // N floats: time frame, then its spectrum
-    float* m_apfMagnitude[3] = {}; // N/2 magnitudes of frames t-2, t-1, t
+    float* m_pfFrameMeans = nullptr; // means of the frames buffered at the start of a Process call
+    float* m_apfMagnitude[3] = {};   // N/2 magnitudes of frames t-2, t-1, t
     CkxofFFT_If* m_pCFFT = nullptr;
 
     // band layout

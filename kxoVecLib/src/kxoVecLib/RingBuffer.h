@@ -124,6 +124,16 @@ public:
         }
     }
 
+    // The iNumOfItems items from the read position, when they lie in one piece of the storage
+    // (no wrap-around), without moving anything; null otherwise or below 1 item. Lets a reader
+    // work on the items in place instead of copying them out.
+    const T* PeekContiguous(int iNumOfItems) const
+    {
+        if (iNumOfItems < 1 || m_uiReadPos + static_cast<unsigned int>(iNumOfItems) > m_uiSize)
+            return nullptr;
+        return &m_ptBuffer[m_uiReadPos];
+    }
+
     // Value at write position + iOffset without moving anything; -1 is the value written
     // last. Offsets from -capacity upward are valid.
     T GetOffW(int iOffset) const { return m_ptBuffer[(m_uiWritePos + iOffset + m_uiSize) & m_uiMask]; }

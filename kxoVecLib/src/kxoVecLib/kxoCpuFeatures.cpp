@@ -16,3 +16,17 @@ kxoCpuQueryResult_t kxoQueryCpuFeatures()
     return kxoCpuQueryFailed;
 #endif
 }
+
+bool kxoCpuHasAvx()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const bool s_bHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return s_bHasAvx;
+#else
+    return false;
+#endif
+}

@@ -61,6 +61,12 @@ int kxoVecLibGetCPUType();
 // The smallest power of two at or above iNum (1 for 1, 1024 for 1000 and for 1024).
 int kxoUtilInt2PowTwo(int iNum);
 
+// Means of iNumOfFrames frames of iLength floats each, frame f starting at pfSrc + f * iHop, into
+// pfMeans[f]: every mean equals what kxofRealCalcMean gives for that frame, bit for bit. A mean
+// is one chain of dependent additions; the chains of several frames are run side by side here,
+// which is what makes overlapping frames (a frame per hop) cheaper than one call per frame.
+void kxoRealCalcMeansOfFrames(const float* pfSrc, int iHop, int iNumOfFrames, int iLength, float* pfMeans);
+
 // The function table, in the order in which the dispatcher writes it.
 extern "C"
 {

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoSpectrumBins.h"
+#include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 #include "kxoVecLib/kxoVecLibVariants.h"
 #include "kxoVecLib/kxofFFTAltiVec.h"
@@ -111,6 +114,53 @@ void kxofRealCalcMean_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4
     for (; i < iLengthAsPowOf4; i++)
         fSum += pfSrc[i];
     *pfResult = fSum / iLengthAsPowOf4;
+}
+
+namespace
+{
+#if KXO_HAVE_SSE
+// kxofRealCalcMean_AltiVec for iNumOfFrames (at most 4) frames at once: the same four-lane sums,
+// the same pairing of the lanes, the same scalar tail, each frame in its own accumulator.
+template <int iNumOfFrames>
+void calcMeansSideBySide(const float* pfSrc, int iHop, int iLength, float* pfMeans)
+{
+    __m128 av4Sum[iNumOfFrames];
+    for (int f = 0; f < iNumOfFrames; f++)
+        av4Sum[f] = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= iLength; i += 4)
+    {
+        for (int f = 0; f < iNumOfFrames; f++)
+            av4Sum[f] = _mm_add_ps(av4Sum[f], _mm_loadu_ps(&pfSrc[f * iHop + i]));
+    }
+    for (int f = 0; f < iNumOfFrames; f++)
+    {
+        float fSum = horizontalSum(av4Sum[f]);
+        for (int j = i; j < iLength; j++)
+            fSum += pfSrc[f * iHop + j];
+        pfMeans[f] = fSum / iLength;
+    }
+}
+#endif
+} // namespace
+
+void kxoRealCalcMeansOfFrames(const float* pfSrc, int iHop, int iNumOfFrames, int iLength, float* pfMeans)
+{
+    kxoAssert(!(pfSrc == 0 || pfMeans == 0));
+    kxoAssert(!((iLength <= 0)));
+    int f = 0;
+#if KXO_HAVE_SSE
+    // Only where the table holds this variant's mean, whose arithmetic is reproduced above.
+    if (kxofRealCalcMean == kxofRealCalcMean_AltiVec)
+    {
+        for (; f + 4 <= iNumOfFrames; f += 4)
+            calcMeansSideBySide<4>(pfSrc + f * iHop, iHop, iLength, pfMeans + f);
+        for (; f + 2 <= iNumOfFrames; f += 2)
+            calcMeansSideBySide<2>(pfSrc + f * iHop, iHop, iLength, pfMeans + f);
+    }
+#endif
+    for (; f < iNumOfFrames; f++)
+        kxofRealCalcMean(const_cast<float*>(pfSrc + f * iHop), &pfMeans[f], iLength);
 }
 
 void kxofRealCalcStd_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4)
@@ -426,9 +476,10 @@ void kxofCompAbs_AltiVec(float* pfDest, float* pfSrc1, int iRealLengthAsPowOf4)
         return;
     const float* pfRe = pfSrc1;
     const float* pfIm = &pfSrc1[iHalf];
-    // pfDest may alias the real half of pfSrc1: bin k only reads positions k and iHalf + k.
+    // pfDest may alias the real half of pfSrc1: bin k only reads positions k and iHalf + k (the
+    // AVX loop reads each group of 8 before it writes it).
     pfDest[0] = std::fabs(pfRe[0]);
-    int k = 1;
+    int k = kxoCpuHasAvx() ? kxoAvxSplitMagnitudes(pfDest, pfRe, pfIm, 1, iHalf) : 1;
 #if KXO_HAVE_SSE
     for (; k + 4 <= iHalf; k += 4)
     {

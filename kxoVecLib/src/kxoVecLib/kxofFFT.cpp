@@ -5,8 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 
@@ -118,14 +124,49 @@ int CkxofFFT_If::Log2(int iNum)
 
 void CkxofFFT_If::PrepareInput(float* pfDest, float* pfSrc)
 {
-    if (pfDest != pfSrc)
-        std::memmove(pfDest, pfSrc, sizeof(float) * m_iBlockLength);
-    if (m_iFFTLength > m_iBlockLength)
-        std::memset(&pfDest[m_iBlockLength], 0, sizeof(float) * (m_iFFTLength - m_iBlockLength));
+    const int iL = m_iBlockLength;
     // A rectangular transform never applies its window, even one set later.
-    if (m_eWindow != kWindowRect)
+    if (m_eWindow == kWindowRect)
     {
-        for (int i = 0; i < m_iBlockLength; i++)
-            pfDest[i] *= m_pfWindow[i];
+        if (pfDest != pfSrc)
+            std::memmove(pfDest, pfSrc, sizeof(float) * iL);
     }
+    else
+    {
+        // Copy and window in one pass (every transform runs through here); the products are the
+        // same as those of a copy followed by an in-place multiplication.
+        const float* pfWindow = m_pfWindow;
+        int i = kxoCpuHasAvx() ? kxoAvxWindowedCopy(pfDest, pfSrc, pfWindow, iL) : 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= iL; i += 4)
+            _mm_storeu_ps(&pfDest[i], _mm_mul_ps(_mm_loadu_ps(&pfSrc[i]), _mm_loadu_ps(&pfWindow[i])));
+#endif
+        for (; i < iL; i++)
+            pfDest[i] = pfSrc[i] * pfWindow[i];
+    }
+    if (m_iFFTLength > iL)
+        std::memset(&pfDest[iL], 0, sizeof(float) * (m_iFFTLength - iL));
+}
+
+void CkxofFFT_If::PrepareInput(float* pfDest, const float* pfSrc, float fOffset)
+{
+    const int iL = m_iBlockLength;
+    // The same roundings as subtracting into a buffer first and windowing that: one for the
+    // difference, one for the product.
+    const bool bWindowed = m_eWindow != kWindowRect;
+    const float* pfWindow = m_pfWindow;
+    int i =
+        kxoCpuHasAvx() ? kxoAvxCentredCopy(pfDest, pfSrc, fOffset, bWindowed ? pfWindow : nullptr, iL) : 0;
+#if defined(__SSE2__)
+    const __m128 v4Offset = _mm_set1_ps(fOffset);
+    for (; i + 4 <= iL; i += 4)
+    {
+        const __m128 v4Centred = _mm_sub_ps(_mm_loadu_ps(&pfSrc[i]), v4Offset);
+        _mm_storeu_ps(&pfDest[i], bWindowed ? _mm_mul_ps(v4Centred, _mm_loadu_ps(&pfWindow[i])) : v4Centred);
+    }
+#endif
+    for (; i < iL; i++)
+        pfDest[i] = bWindowed ? (pfSrc[i] - fOffset) * pfWindow[i] : pfSrc[i] - fOffset;
+    if (m_iFFTLength > iL)
+        std::memset(&pfDest[iL], 0, sizeof(float) * (m_iFFTLength - iL));
 }

@@ -76,10 +76,19 @@ protected:
 public:
     virtual ~CkxofFFT_If();
 
+    // Magnitudes of bins 0 .. N/2-1 of the forward transform of the block pfSrc[i] - fOffset,
+    // windowed and padded as kxofFFT does: exactly what kxofCompAbs gives of kxofFFT's spectrum
+    // of that block. For callers that need only magnitudes: no spectrum is written, which saves
+    // its reordering into the spectrum layout, a pass over it and a copy of the offset block.
+    // pfMagnitude receives N/2 floats; pfSrc is left unchanged. Returns 0.
+    virtual int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) = 0;
+
 protected:
     // Steps shared by both implementations before the transform proper: copy, zero padding,
     // window. Leaves FFT length time samples in pfDest.
     void PrepareInput(float* pfDest, float* pfSrc);
+    // The same for the block pfSrc[i] - fOffset (an offset of 0 gives exactly the above).
+    void PrepareInput(float* pfDest, const float* pfSrc, float fOffset);
 
     int m_iFFTLength;   // N = block length * zero-padding factor
     int m_iBlockLength; // input samples per transform

@@ -1,5 +1,6 @@
 #include "kxoVecLib/kxofFFTAltiVec.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,8 @@
 
 #include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoAssert.h"
+#include "kxoVecLib/kxoAvxKernels.h"
+#include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoVecLib.h"
 
 namespace
@@ -20,6 +23,23 @@ std::mutex& plannerMutex()
     static std::mutex s_Mutex;
     return s_Mutex;
 }
+
+// Plans shared by every object of the process, one pair per length, made on first use and kept
+// until the process ends: planning costs far more than a transform (about as much as 150
+// transforms of the same length), and an engine is created for every analysed file. A plan
+// depends on the length and on the alignment of the arrays it was made for, and is executed on
+// any arrays of that alignment (FFTW's new-array execution, which is thread safe); the same plan
+// gives the same spectra as one made by the object itself.
+struct stSharedPlans
+{
+    int iLength;
+    int iAlignment;
+    fftwf_plan hForward;
+    fftwf_plan hInverse;
+};
+constexpr int kMaxNumOfSharedPlans = 16;
+stSharedPlans g_asSharedPlans[kMaxNumOfSharedPlans];
+int g_iNumOfSharedPlans = 0; // guarded by plannerMutex
 
 // FFTW_ESTIMATE: the plan depends only on the length, never on timings of the moment, so every
 // run computes bit-identical spectra (analysis results are reproducible) and creation costs
@@ -50,18 +70,38 @@ int CkxofFFTAltiVec::BuildFFTTables()
     if (!m_pfTime || !m_pfcFreq)
         return kxoVecLibMemError;
 
+    std::lock_guard<std::mutex> Lock(plannerMutex());
+    // A custom allocator may align the two arrays differently; shared plans need both alike.
+    const int iAlignment = fftwf_alignment_of(m_pfTime);
+    const bool bShareable = fftwf_alignment_of(reinterpret_cast<float*>(m_pfcFreq)) == iAlignment;
+    for (int i = 0; bShareable && i < g_iNumOfSharedPlans; i++)
     {
-        std::lock_guard<std::mutex> Lock(plannerMutex());
-        m_hForwardPlan = fftwf_plan_dft_r2c_1d(m_iFFTLength, m_pfTime, m_pfcFreq, kPlannerFlags);
-        m_hInversePlan = fftwf_plan_dft_c2r_1d(m_iFFTLength, m_pfcFreq, m_pfTime, kPlannerFlags);
+        const stSharedPlans& sPlans = g_asSharedPlans[i];
+        if (sPlans.iLength == m_iFFTLength && sPlans.iAlignment == iAlignment)
+        {
+            m_hForwardPlan = sPlans.hForward;
+            m_hInversePlan = sPlans.hInverse;
+            return kxoVecLibNoError;
+        }
     }
+
+    m_hForwardPlan = fftwf_plan_dft_r2c_1d(m_iFFTLength, m_pfTime, m_pfcFreq, kPlannerFlags);
+    m_hInversePlan = fftwf_plan_dft_c2r_1d(m_iFFTLength, m_pfcFreq, m_pfTime, kPlannerFlags);
     if (!m_hForwardPlan || !m_hInversePlan)
+    {
+        m_bOwnsPlans = true; // released with the object
         return kxoVecLibMemError;
+    }
+    if (bShareable && g_iNumOfSharedPlans < kMaxNumOfSharedPlans)
+        g_asSharedPlans[g_iNumOfSharedPlans++] = {m_iFFTLength, iAlignment, m_hForwardPlan, m_hInversePlan};
+    else
+        m_bOwnsPlans = true;
     return kxoVecLibNoError;
 }
 
 int CkxofFFTAltiVec::FreeFFTTables()
 {
+    if (m_bOwnsPlans)
     {
         std::lock_guard<std::mutex> Lock(plannerMutex());
         if (m_hForwardPlan)
@@ -71,6 +111,7 @@ int CkxofFFTAltiVec::FreeFFTTables()
     }
     m_hForwardPlan = nullptr;
     m_hInversePlan = nullptr;
+    m_bOwnsPlans = false;
     kxoAllocator::free(m_pfTime);
     kxoAllocator::free(m_pfcFreq);
     m_pfTime = nullptr;
@@ -85,7 +126,7 @@ int CkxofFFTAltiVec::kxofFFT(float* pfDest, float* pfSrc)
     kxoAssert(!(m_eLastError != 0));
 
     PrepareInput(m_pfTime, pfSrc);
-    fftwf_execute(m_hForwardPlan);
+    fftwf_execute_dft_r2c(m_hForwardPlan, m_pfTime, m_pfcFreq);
 
     // FFTW gives the unscaled e^(-i) transform as N/2+1 interleaved bins.
     const int iHalf = m_iHalfLength;
@@ -111,6 +152,39 @@ int CkxofFFTAltiVec::kxofFFT(float* pfDest, float* pfSrc)
     return kxoVecLibNoError;
 }
 
+int CkxofFFTAltiVec::kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset)
+{
+    kxoAssert(!((pfMagnitude == 0) || (pfSrc == 0)));
+    kxoAssert(!((m_pfWindow == 0)));
+    kxoAssert(!(m_eLastError != 0));
+
+    PrepareInput(m_pfTime, pfSrc, fOffset);
+    fftwf_execute_dft_r2c(m_hForwardPlan, m_pfTime, m_pfcFreq);
+
+    // kxofCompAbs's arithmetic, read straight from FFTW's interleaved bins.
+    const int iHalf = m_iHalfLength;
+    const float* pfFreq = &m_pfcFreq[0][0];
+    pfMagnitude[0] = std::fabs(pfFreq[0]);
+    int k = kxoCpuHasAvx() ? kxoAvxInterleavedMagnitudes(pfMagnitude, pfFreq, 1, iHalf) : 1;
+#if defined(__SSE2__)
+    for (; k + 4 <= iHalf; k += 4)
+    {
+        const __m128 v4Lo = _mm_loadu_ps(&pfFreq[2 * k]);
+        const __m128 v4Hi = _mm_loadu_ps(&pfFreq[2 * k + 4]);
+        const __m128 v4Re = _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 v4Im = _mm_shuffle_ps(v4Lo, v4Hi, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(&pfMagnitude[k],
+                      _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(v4Re, v4Re), _mm_mul_ps(v4Im, v4Im))));
+    }
+#endif
+    for (; k < iHalf; k++)
+    {
+        const float fRe = pfFreq[2 * k], fIm = pfFreq[2 * k + 1];
+        pfMagnitude[k] = std::sqrt(fRe * fRe + fIm * fIm);
+    }
+    return kxoVecLibNoError;
+}
+
 int CkxofFFTAltiVec::kxofIFFT(float* pfDest, float* pfSrc)
 {
     kxoAssert(!((pfDest == 0) || (pfSrc == 0)));
@@ -129,7 +203,7 @@ int CkxofFFTAltiVec::kxofIFFT(float* pfDest, float* pfSrc)
         pfcFreq[k][1] = pfSrc[iHalf + k];
     }
     // FFTW's unscaled c2r transform is exactly N times the inverse DFT of a Hermitian spectrum.
-    fftwf_execute(m_hInversePlan);
+    fftwf_execute_dft_c2r(m_hInversePlan, m_pfcFreq, m_pfTime);
     std::memcpy(pfDest, m_pfTime, sizeof(float) * m_iFFTLength);
     return kxoVecLibNoError;
 }

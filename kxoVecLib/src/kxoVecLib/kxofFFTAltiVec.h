@@ -4,7 +4,7 @@
 
 #include "kxoVecLib/kxofFFT.h"
 
-// Accelerated FFT: FFTW's single-precision real transforms, planned once at creation.
+// Accelerated FFT: FFTW's single-precision real transforms, planned once per length and process.
 // A transform copies into the plan's own buffers (so any caller alignment works), executes the
 // plan and reorders into the spectrum layout; it allocates nothing.
 class CkxofFFTAltiVec : public CkxofFFT_If
@@ -15,6 +15,7 @@ public:
 
     int kxofFFT(float* pfDest, float* pfSrc) override;
     int kxofIFFT(float* pfDest, float* pfSrc) override;
+    int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) override;
 
 protected:
     int BuildFFTTables() override;
@@ -26,4 +27,5 @@ private:
     fftwf_complex* m_pfcFreq;  // bins 0 .. N/2
     fftwf_plan m_hForwardPlan; // m_pfTime -> m_pfcFreq
     fftwf_plan m_hInversePlan; // m_pfcFreq -> m_pfTime (destroys m_pfcFreq)
+    bool m_bOwnsPlans = false; // false: the process-wide plans of this length (or none)
 };

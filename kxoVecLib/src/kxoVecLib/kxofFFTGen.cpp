@@ -1,5 +1,6 @@
 #include "kxoVecLib/kxofFFTGen.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kxoVecLib/kxoAllocator.h"
@@ -48,6 +49,26 @@ int CkxofFFTGen::kxofFFT(float* pfDest, float* pfSrc)
     {
         pfDest[k] = m_pfScratch[2 * k];
         pfDest[iHalf + k] = m_pfScratch[2 * k + 1];
+    }
+    return kxoVecLibNoError;
+}
+
+int CkxofFFTGen::kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset)
+{
+    kxoAssert(!((pfMagnitude == 0) || (pfSrc == 0)));
+    kxoAssert(!((m_pfWindow == 0)));
+    kxoAssert(!(m_eLastError != 0));
+
+    PrepareInput(m_pfScratch, pfSrc, fOffset);
+    kxoRealDft(m_iFFTLength, 1, m_pfScratch, m_piIpTable, m_pfWTable);
+
+    // (X0, X[N/2], Re X1, Im X1, ...): kxofCompAbs's arithmetic on bins 0 .. N/2-1
+    const int iHalf = m_iFFTLength / 2;
+    pfMagnitude[0] = std::fabs(m_pfScratch[0]);
+    for (int k = 1; k < iHalf; k++)
+    {
+        const float fRe = m_pfScratch[2 * k], fIm = m_pfScratch[2 * k + 1];
+        pfMagnitude[k] = std::sqrt(fRe * fRe + fIm * fIm);
     }
     return kxoVecLibNoError;
 }

@@ -11,6 +11,7 @@ public:
 
     int kxofFFT(float* pfDest, float* pfSrc) override;
     int kxofIFFT(float* pfDest, float* pfSrc) override;
+    int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) override;
 
 protected:
     // The DFT builds its tables on the first transform: nothing to do here.

@@ -139,8 +139,14 @@ int CBassIntensity::FeedInBuffer(float** ppfInput, int iNumOfSamples)
     {
         const int iChunk = std::min(iNumOfSamples - iDone, iMaxChunk);
         float* apfChannels[1] = {m_pfWorkBuffer};
-        dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
-        const int iError = m_pCEq->Process(apfChannels, apfChannels, iChunk);
+        // A single channel is its own mixdown: the equaliser reads it where it is.
+        float* apfSource[1] = {ppfInput[0] + iDone};
+        if (m_iNumOfChannels > 1)
+        {
+            dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
+            apfSource[0] = m_pfWorkBuffer;
+        }
+        const int iError = m_pCEq->Process(apfSource, apfChannels, iChunk);
         if (iError != 0)
             return iError;
         m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Downbeat/Downbeat.h"
 #include "Downbeat/Downmix.h"
 #include "kxoVecLib/RingBuffer.h"
@@ -112,10 +116,13 @@ int CChroma::Reset()
     const int iNumOfBins = m_iFrameLength / 2;
     m_iFrameCount = 0;
     kxofSetZero(m_pfAccumulator, iNumOfBins);
-    kxofSetZero(m_apfSpectrum[0], m_iFrameLength);
-    kxofSetZero(m_apfSpectrum[1], m_iFrameLength);
+    // The spectra need no clearing: the first frame after a reset writes its own in full and reads
+    // no previous one, and a reset comes with every result.
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
-    m_pCRingBuffer->Reset();
+    // Emptied, not cleared: only samples written after this are ever read (a short last frame
+    // is padded with zeros explicitly), and a reset comes with every result.
+    m_pCRingBuffer->SetReadPos(0);
+    m_pCRingBuffer->SetWritePos(0);
     return CDownbeat::kNoError;
 }
 
@@ -132,8 +139,14 @@ int CChroma::Analyze(float** ppfInput, int iNumOfSamples)
     for (int iDone = 0; iDone < iNumOfSamples;)
     {
         const int iChunk = std::min(iNumOfSamples - iDone, m_iFrameLength);
-        dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
-        m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        // A single channel is its own mixdown and goes into the ring as it is.
+        if (m_iNumOfChannels == 1)
+            m_pCRingBuffer->PutPostInc(ppfInput[0] + iDone, iChunk);
+        else
+        {
+            dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
+            m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+        }
         iDone += iChunk;
         while (m_pCRingBuffer->GetSamplesInBuffer() >= m_iFrameLength)
         {
@@ -163,10 +176,20 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     // frame's spectrum stays in the other one.
     float* pfSpectrum = m_apfSpectrum[m_iFrameCount & 1];
     const float* pfPrevSpectrum = m_apfSpectrum[(m_iFrameCount + 1) & 1];
-    m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
-    if (iNumOfSamples < N)
-        kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
-    m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+    // A full frame that lies in one piece of the ring is transformed where it is.
+    const float* pfFrame = iNumOfSamples == N ? m_pCRingBuffer->PeekContiguous(N) : nullptr;
+    if (pfFrame)
+    {
+        m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) + N);
+        m_pCFFT->kxofFFT(pfSpectrum, const_cast<float*>(pfFrame));
+    }
+    else
+    {
+        m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
+        if (iNumOfSamples < N)
+            kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
+        m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+    }
     kxofCompAbs(m_pfMagnitude, pfSpectrum, iNumOfBins);
 
     // Threshold per band: the larger of the mean magnitude and the band's mean (band 0 over its
@@ -194,14 +217,23 @@ int CChroma::ProcessBlock(int iNumOfSamples)
         static_cast<float>(m_iSampleRate) / (static_cast<float>(m_iHopLength) * kxo2Pi);
     const float* m = m_pfMagnitude;
 
-    // Only the bins of the pitch classes (octaves 3 to 8) reach a result.
-    int iBand = 0;
-    for (int b = m_iFirstPitchBin; b <= m_iLastPitchBin; b++)
+    // The phase advance since the previous frame is the angle of X * conj(Xprev), taken only for
+    // the few bins still in the running (one atan2 instead of two per bin).
+    const auto isStableInFrequency = [&](int b)
     {
-        while (iBand + 1 < kNumOfBands && b >= kBandEdges[iBand + 1])
-            iBand++;
-        float fValue = m[b] < afThreshold[iBand] ? 0.F : m[b];
-
+        const float fRe = pfSpectrum[b], fPrevRe = pfPrevSpectrum[b];
+        const float fIm = b > 0 ? pfSpectrum[iNumOfBins + b] : 0.F;
+        const float fPrevIm = b > 0 ? pfPrevSpectrum[iNumOfBins + b] : 0.F;
+        const float fAdvance = std::atan2(fIm * fPrevRe - fRe * fPrevIm, fRe * fPrevRe + fIm * fPrevIm);
+        const float fExpected = fHopPhaseScale * static_cast<float>(b);
+        const float fDeviation = PrincArg(fAdvance - fExpected);
+        const float fInstFreq = fPhaseToFreq * (fDeviation + fExpected);
+        return !(std::fabs(fBinFreqScale * static_cast<float>(b) - fInstFreq) > fMaxFreqDeviation);
+    };
+    // Threshold, peak check (for 1 < b <= N/2 - 3) and frequency check of one bin.
+    const auto binValue = [&](int b, float fThreshold)
+    {
+        float fValue = m[b] < fThreshold ? 0.F : m[b];
         if (b > 1 && b <= iNumOfBins - 3 && fValue > 0)
         {
             const bool bPeak = m[b] - m[b - 1] >= kMinPeakRise && m[b - 1] - m[b - 2] >= kMinPeakRise &&
@@ -209,21 +241,57 @@ int CChroma::ProcessBlock(int iNumOfSamples)
             if (!bPeak)
                 fValue = 0;
         }
-        // The phase advance since the previous frame is the angle of X * conj(Xprev), taken
-        // only for the few bins still in the running (one atan2 instead of two per bin).
-        if (bCheckFrequency && fValue > 0)
+        if (bCheckFrequency && fValue > 0 && !isStableInFrequency(b))
+            fValue = 0;
+        return fValue;
+    };
+
+    // Only the bins of the pitch classes (octaves 3 to 8) reach a result. Band by band (one
+    // threshold each), four bins at a time where the peak check applies to all four: threshold
+    // and peak check are exact comparisons, so the lanes decide as the single bins do; the few
+    // bins that pass go through the frequency check one by one.
+    int iBand = 0;
+    for (int b = m_iFirstPitchBin; b <= m_iLastPitchBin;)
+    {
+        while (iBand + 1 < kNumOfBands && b >= kBandEdges[iBand + 1])
+            iBand++;
+        const int iBandLast =
+            std::min(iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] - 1 : iNumOfBins - 1, m_iLastPitchBin);
+        const float fThreshold = afThreshold[iBand];
+#if defined(__SSE2__)
+        const __m128 v4Threshold = _mm_set1_ps(fThreshold);
+        const __m128 v4MinRise = _mm_set1_ps(kMinPeakRise);
+        const __m128 v4Zero = _mm_setzero_ps();
+        for (; b > 1 && b + 3 <= std::min(iBandLast, iNumOfBins - 3); b += 4)
         {
-            const float fRe = pfSpectrum[b], fPrevRe = pfPrevSpectrum[b];
-            const float fIm = b > 0 ? pfSpectrum[iNumOfBins + b] : 0.F;
-            const float fPrevIm = b > 0 ? pfPrevSpectrum[iNumOfBins + b] : 0.F;
-            const float fAdvance = std::atan2(fIm * fPrevRe - fRe * fPrevIm, fRe * fPrevRe + fIm * fPrevIm);
-            const float fExpected = fHopPhaseScale * static_cast<float>(b);
-            const float fDeviation = PrincArg(fAdvance - fExpected);
-            const float fInstFreq = fPhaseToFreq * (fDeviation + fExpected);
-            if (std::fabs(fBinFreqScale * static_cast<float>(b) - fInstFreq) > fMaxFreqDeviation)
-                fValue = 0;
+            const __m128 v4M = _mm_loadu_ps(m + b);
+            const __m128 v4Prev1 = _mm_loadu_ps(m + b - 1), v4Prev2 = _mm_loadu_ps(m + b - 2);
+            const __m128 v4Next1 = _mm_loadu_ps(m + b + 1), v4Next2 = _mm_loadu_ps(m + b + 2);
+            __m128 v4Value = _mm_andnot_ps(_mm_cmplt_ps(v4M, v4Threshold), v4M);
+            const __m128 v4Peak =
+                _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v4M, v4Prev1), v4MinRise),
+                                      _mm_cmpge_ps(_mm_sub_ps(v4Prev1, v4Prev2), v4MinRise)),
+                           _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v4M, v4Next1), v4MinRise),
+                                      _mm_cmpge_ps(_mm_sub_ps(v4Next1, v4Next2), v4MinRise)));
+            // Positive values that are no peak become 0; anything else stays as it is.
+            const __m128 v4Reject = _mm_andnot_ps(v4Peak, _mm_cmpgt_ps(v4Value, v4Zero));
+            v4Value = _mm_andnot_ps(v4Reject, v4Value);
+            if (bCheckFrequency && _mm_movemask_ps(_mm_cmpgt_ps(v4Value, v4Zero)) != 0)
+            {
+                alignas(16) float afValues[4];
+                _mm_store_ps(afValues, v4Value);
+                for (int j = 0; j < 4; j++)
+                {
+                    if (afValues[j] > 0 && !isStableInFrequency(b + j))
+                        afValues[j] = 0;
+                }
+                v4Value = _mm_load_ps(afValues);
+            }
+            _mm_storeu_ps(m_pfAccumulator + b, _mm_add_ps(_mm_loadu_ps(m_pfAccumulator + b), v4Value));
         }
-        m_pfAccumulator[b] += fValue;
+#endif
+        for (; b <= iBandLast; b++)
+            m_pfAccumulator[b] += binValue(b, fThreshold);
     }
 
     m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) - (N - m_iHopLength));

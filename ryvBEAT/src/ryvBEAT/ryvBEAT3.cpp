@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -52,7 +57,9 @@ bool CryvBEAT3::Create(COnsetTracking* pCOnsetTracking)
     if (!(dMonoSize >= 2.) || dMonoSize > 0x7fffffff || m_iSegmentLength < 2)
         return false;
     m_iMonoBufferSize = static_cast<int>(dMonoSize);
-    m_pfMonoBuffer = new (std::nothrow) float[static_cast<size_t>(m_iMonoBufferSize)]();
+    // calloc: the system hands out zeroed pages as they are first touched, so the part of the
+    // buffer a short file never reaches costs neither time nor memory.
+    m_pfMonoBuffer = static_cast<float*>(std::calloc(static_cast<size_t>(m_iMonoBufferSize), sizeof(float)));
     m_ppfPiece = new (std::nothrow) float*[static_cast<size_t>(m_iNumOfChannels)]();
     if (!m_pfMonoBuffer || !m_ppfPiece)
         return false;
@@ -117,7 +124,7 @@ int CryvBEAT3::DestroyInstance(CryvBEAT3*& pCryvBEAT)
 
 CryvBEAT3::~CryvBEAT3()
 {
-    delete[] m_pfMonoBuffer;
+    std::free(m_pfMonoBuffer);
     delete[] m_ppfPiece;
     if (m_pCDownbeat)
         CDownbeat::DestroyInstance(m_pCDownbeat);
@@ -172,18 +179,54 @@ int CryvBEAT3::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
     return kNoError;
 }
 
+namespace
+{
+// The mono buffer takes every sample that is a number of finite size; anything else counts as
+// silence. Four samples at a time where SSE is available: the mixdown runs over every sample
+// of the file, and the per-sample test keeps the compiler from vectorising it.
+#if defined(__SSE2__)
+inline __m128 FiniteOrZero(__m128 v4Samples)
+{
+    // An exponent of all ones (infinity or not a number) makes the magnitude bits reach 0x7f800000.
+    const __m128i v4Magnitude = _mm_and_si128(_mm_castps_si128(v4Samples), _mm_set1_epi32(0x7fffffff));
+    const __m128i v4IsFinite = _mm_cmplt_epi32(v4Magnitude, _mm_set1_epi32(0x7f800000));
+    return _mm_and_ps(v4Samples, _mm_castsi128_ps(v4IsFinite));
+}
+#endif
+
+void CopyFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= iNumOfFrames; i += 4)
+        _mm_storeu_ps(pfDest + i, FiniteOrZero(_mm_loadu_ps(pfSrc + i)));
+#endif
+    for (; i < iNumOfFrames; ++i)
+        pfDest[i] = std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+}
+
+void AddFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= iNumOfFrames; i += 4)
+        _mm_storeu_ps(pfDest + i,
+                      _mm_add_ps(_mm_loadu_ps(pfDest + i), FiniteOrZero(_mm_loadu_ps(pfSrc + i))));
+#endif
+    for (; i < iNumOfFrames; ++i)
+        pfDest[i] += std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+}
+} // namespace
+
 void CryvBEAT3::MixIntoMonoBuffer(float** ppfInputBuffer, int iNumOfFrames, int iWritePos, bool bAdd)
 {
     float* pfDest = m_pfMonoBuffer + iWritePos;
     for (int c = 0; c < m_iNumOfChannels; ++c)
     {
-        const float* pfSrc = ppfInputBuffer[c];
-        const bool bCopy = c == 0 && !bAdd;
-        for (int i = 0; i < iNumOfFrames; ++i)
-        {
-            const float fSample = std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
-            pfDest[i] = bCopy ? fSample : pfDest[i] + fSample;
-        }
+        if (c == 0 && !bAdd)
+            CopyFiniteSamples(pfDest, ppfInputBuffer[c], iNumOfFrames);
+        else
+            AddFiniteSamples(pfDest, ppfInputBuffer[c], iNumOfFrames);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ryvBEAT/ryvBEAT3.h"
 
 #include "OnsetTracking/BeatMarks.h"
+#include "kxoVecLib/kxoAllocator.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "ryvBEAT/BeatTrackAPI.h"
 
@@ -62,6 +63,96 @@ private:
     int m_iLength = 0;
     float* m_pfWindow = nullptr;
     float* m_pfCentre = nullptr;
+};
+
+// Scores every phase of the straight grid against the tracked beats: the score of a phase is the
+// sum, over the beats i from 1 on in order, of the window at the deviation of beat i + shift from
+// grid line i. A beat lies within the window of only a window's width of phases, so the scores
+// are accumulated beat by beat over those phases instead of scanning every beat for every phase;
+// each score still receives the same terms in the same order.
+class CGridPhaseScorer
+{
+public:
+    CGridPhaseScorer(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iIdxShift, double dPeriod,
+                     double dHalfWidth, const float* pfWindowCentre)
+        : m_psBeats(psBeats), m_iNumOfBeats(iNumOfBeats), m_iIdxShift(iIdxShift), m_dPeriod(dPeriod),
+          m_dHalfWidth(dHalfWidth), m_pfWindow(pfWindowCentre),
+          m_iNumOfPhases(static_cast<int>(std::ceil(dPeriod + 1.)))
+    {
+    }
+
+    // The first phase with the highest score above zero; 0 when no phase scores above zero.
+    int FindBestPhase() const
+    {
+        double* pdScores = kxoAllocator::malloc<double>(m_iNumOfPhases, kxoAlloc::kAlign8);
+        if (pdScores)
+        {
+            kxoAllocator::setZero(pdScores, m_iNumOfPhases);
+            for (int i = 1; i < m_iNumOfBeats; ++i)
+                AddBeat(i, pdScores);
+        }
+        double dBestScore = 0;
+        int iBestPhase = 0;
+        for (int iPhase = 0; iPhase < m_iNumOfPhases; ++iPhase)
+        {
+            const double dScore = pdScores ? pdScores[iPhase] : ScorePhase(iPhase);
+            if (dScore > dBestScore)
+            {
+                dBestScore = dScore;
+                iBestPhase = iPhase;
+            }
+        }
+        kxoAllocator::free(pdScores);
+        return iBestPhase;
+    }
+
+private:
+    int BeatIdx(int i) const { return std::min(std::max(i + m_iIdxShift, 0), m_iNumOfBeats - 1); }
+
+    // Deviation of the beat from grid line i at iPhase; the window covers it when its magnitude is
+    // at most the half width.
+    int Deviation(int i, int iPhase) const
+    {
+        return static_cast<int>(m_psBeats[BeatIdx(i)].position - (i * m_dPeriod + iPhase) + .5);
+    }
+
+    void AddBeat(int i, double* pdScores) const
+    {
+        // Deviations within the half width need a phase within it (plus rounding) of this centre;
+        // the margin of two phases is far more than the rounding of the double arithmetic.
+        const double dCentre = m_psBeats[BeatIdx(i)].position - i * m_dPeriod;
+        const double dFirst = std::max(dCentre - m_dHalfWidth - 2., 0.);
+        const double dLast = std::min(dCentre + m_dHalfWidth + 2., m_iNumOfPhases - 1.);
+        if (!(dFirst <= dLast))
+            return;
+        for (int iPhase = static_cast<int>(dFirst); iPhase <= static_cast<int>(dLast); ++iPhase)
+        {
+            const int iDev = Deviation(i, iPhase);
+            if (std::abs(iDev) <= m_dHalfWidth)
+                pdScores[iPhase] += m_pfWindow[iDev];
+        }
+    }
+
+    // The same score for one phase without the score table (when it cannot be allocated).
+    double ScorePhase(int iPhase) const
+    {
+        double dScore = 0;
+        for (int i = 1; i < m_iNumOfBeats; ++i)
+        {
+            const int iDev = Deviation(i, iPhase);
+            if (std::abs(iDev) <= m_dHalfWidth)
+                dScore += m_pfWindow[iDev];
+        }
+        return dScore;
+    }
+
+    const stBeatInfoEntry* m_psBeats;
+    int m_iNumOfBeats;
+    int m_iIdxShift;
+    double m_dPeriod;
+    double m_dHalfWidth;
+    const float* m_pfWindow;
+    int m_iNumOfPhases;
 };
 } // namespace
 
@@ -264,24 +355,8 @@ int CryvBEAT3::ComputeStraightGrid(const stBeatInfoEntry* psBeats, int iNumOfBea
         }
     }
     const int iIdxShift = iIdxDown - static_cast<int>(iDownbeatPos / dPeriod);
-    double dBestScore = 0;
-    int iBestPhase = 0; // no phase scoring above zero: the grid starts at phase 0
-    for (int iPhase = 0; iPhase < dPeriod + 1.; ++iPhase)
-    {
-        double dScore = 0;
-        for (int i = 1; i < iNumOfBeats; ++i)
-        {
-            const int j = std::min(std::max(i + iIdxShift, 0), iNumOfBeats - 1);
-            const int iDev = static_cast<int>(psBeats[j].position - (i * dPeriod + iPhase) + .5);
-            if (std::abs(iDev) <= dHalfWidth)
-                dScore += pfWindow[iDev];
-        }
-        if (dScore > dBestScore)
-        {
-            dBestScore = dScore;
-            iBestPhase = iPhase;
-        }
-    }
+    const CGridPhaseScorer CScorer(psBeats, iNumOfBeats, iIdxShift, dPeriod, dHalfWidth, pfWindow);
+    const int iBestPhase = CScorer.FindBestPhase();
 
     double dStart = iBestPhase - 2. * dPeriod;
     while (dStart < 0.)

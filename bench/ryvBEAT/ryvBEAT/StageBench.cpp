@@ -1,0 +1,387 @@
+// What each stage of the version-3 analysis costs per second of audio, beside the FFTs that stage
+// performs, so that a regression shows where it came from. All stages run over the same
+// 30 seconds of a synthesised 44.1 kHz stereo song, in the blocks the engine uses.
+//
+// Counters:
+//   perAudioS     CPU time per second of audio (the benchmark's CPU time / 30 s)
+//   FFTsPerAudioS transforms the stage performs per second of audio (FFT rows: transforms timed)
+//
+// Read the rows in pairs: OnsetDetector beside OnsetFFTs, Chroma beside ChromaFFTs; the rest of a
+// stage's time is its own arithmetic. EngineFirstPass is everything PreAnalysis and
+// FinishPreAnalysis do (mixdown, onsets, the meter estimate of the segment); EngineProcess is
+// beat tracking and the straight grid.
+#include "Downbeat/BassIntensity.h"
+#include "Downbeat/Chroma.h"
+#include "Downbeat/Downbeat.h"
+#include "OnsetTracking/OnsetTracking.h"
+#include "SynthMusic.h"
+#include "kxoVecLib/kxoVecLib.h"
+#include "kxoVecLib/kxofFFT.h"
+#include "qParamEQ/ParametricEqIf.h"
+#include "ryvBEAT/ryvBEAT_If.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+const int kSampleRate = 44100;
+const float kfLengthInS = 30.F;
+const int kEngineBlockSize = 512;   // what the application passes to the engine
+const int kMeterBlockSize = 1024;   // what the engine passes to the meter estimator
+const int kOnsetFrameLength = 2048; // onset detector at 44.1 kHz
+const int kOnsetHop = 256;
+const int kChromaFrameLength = 4096; // chroma at 44.1 kHz
+const int kChromaHop = 1024;
+
+struct stMaterial
+{
+    ryvtest::stSong sSong;
+    std::vector<float> afMono;
+    std::vector<stBeatInfoEntry> asOnsets;
+};
+
+const stMaterial& GetMaterial()
+{
+    static const stMaterial sMaterial = []
+    {
+        stMaterial s;
+        ryvtest::stSongSpec sSpec;
+        sSpec.fPulseBpm = 120.F;
+        sSpec.fLengthInS = kfLengthInS;
+        sSpec.fStartInS = 0.F;
+        sSpec.iSampleRate = kSampleRate;
+        sSpec.iNumOfChannels = 2;
+        s.sSong = ryvtest::SynthesiseSong(sSpec);
+        const int iLength = s.sSong.GetLength();
+        s.afMono.resize(static_cast<size_t>(iLength));
+        for (int i = 0; i < iLength; ++i)
+            s.afMono[static_cast<size_t>(i)] = s.sSong.aafChannels[0][static_cast<size_t>(i)] +
+                                               s.sSong.aafChannels[1][static_cast<size_t>(i)];
+        COnsetTracking* pCDetector = nullptr;
+        if (COnsetTracking::CreateInstance(pCDetector, static_cast<float>(kSampleRate), 2) == 0)
+        {
+            float* apfChannels[2];
+            for (int i = 0; i < iLength; i += kEngineBlockSize)
+            {
+                apfChannels[0] = s.sSong.aafChannels[0].data() + i;
+                apfChannels[1] = s.sSong.aafChannels[1].data() + i;
+                pCDetector->Process(apfChannels, std::min(kEngineBlockSize, iLength - i));
+            }
+            pCDetector->FinishProcessing();
+            s.asOnsets.assign(pCDetector->GetMarkBuffer(),
+                              pCDetector->GetMarkBuffer() + pCDetector->GetNumOfOnsetMarks());
+            COnsetTracking::DestroyInstance(pCDetector);
+        }
+        return s;
+    }();
+    return sMaterial;
+}
+
+void SetPerAudioSecond(benchmark::State& state, double dFFTsPerAudioS = 0.)
+{
+    // An inverted rate: CPU seconds per second of audio, shown with a unit (e.g. 820us).
+    state.counters["perAudioS"] = benchmark::Counter(
+        kfLengthInS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (dFFTsPerAudioS > 0.)
+        state.counters["FFTsPerAudioS"] = dFFTsPerAudioS;
+}
+
+// Sends standard output (the engine's meter lines) to /dev/null while it lives.
+class CSilencedStdout
+{
+public:
+    CSilencedStdout()
+    {
+        std::fflush(stdout);
+        m_iSaved = dup(STDOUT_FILENO);
+        const int iNull = open("/dev/null", O_WRONLY);
+        if (iNull >= 0)
+        {
+            dup2(iNull, STDOUT_FILENO);
+            close(iNull);
+        }
+    }
+    ~CSilencedStdout()
+    {
+        std::fflush(stdout);
+        if (m_iSaved >= 0)
+        {
+            dup2(m_iSaved, STDOUT_FILENO);
+            close(m_iSaved);
+        }
+    }
+    CSilencedStdout(const CSilencedStdout&) = delete;
+    CSilencedStdout& operator=(const CSilencedStdout&) = delete;
+
+private:
+    int m_iSaved = -1;
+};
+
+void BM_OnsetDetector(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    COnsetTracking* pCDetector = nullptr;
+    if (COnsetTracking::CreateInstance(pCDetector, static_cast<float>(kSampleRate), 2) != 0)
+    {
+        state.SkipWithError("no onset detector");
+        return;
+    }
+    const int iLength = s.sSong.GetLength();
+    std::vector<float*> apfChannels(2);
+    for (auto _ : state)
+    {
+        pCDetector->Reset();
+        pCDetector->ResetOnsets();
+        for (int i = 0; i < iLength; i += kEngineBlockSize)
+        {
+            apfChannels[0] = const_cast<float*>(s.sSong.aafChannels[0].data()) + i;
+            apfChannels[1] = const_cast<float*>(s.sSong.aafChannels[1].data()) + i;
+            pCDetector->Process(apfChannels.data(), std::min(kEngineBlockSize, iLength - i));
+        }
+        pCDetector->FinishProcessing();
+        benchmark::DoNotOptimize(pCDetector->GetNumOfOnsetMarks());
+    }
+    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / kOnsetHop);
+    COnsetTracking::DestroyInstance(pCDetector);
+}
+BENCHMARK(BM_OnsetDetector)->Unit(benchmark::kMillisecond);
+
+// The transforms alone (with their magnitudes), as many as the stage makes of the same audio.
+void RunFFTs(benchmark::State& state, int iFrameLength, int iHop, CkxofFFT_If::_Fft_Windows_ eWindow)
+{
+    kxoVecLibDispatcher();
+    const stMaterial& s = GetMaterial();
+    CkxofFFT_If* pCFFT = nullptr;
+    if (kxofFFTCreateInstance(pCFFT, iFrameLength, 1, eWindow) != 0)
+    {
+        state.SkipWithError("no FFT");
+        return;
+    }
+    std::vector<float> afSpectrum(static_cast<size_t>(iFrameLength));
+    std::vector<float> afMagnitude(static_cast<size_t>(iFrameLength / 2));
+    const int iLast = static_cast<int>(s.afMono.size()) - iFrameLength;
+    for (auto _ : state)
+    {
+        for (int i = 0; i <= iLast; i += iHop)
+        {
+            pCFFT->kxofFFT(afSpectrum.data(), const_cast<float*>(s.afMono.data()) + i);
+            kxofCompAbs(afMagnitude.data(), afSpectrum.data(), iFrameLength / 2);
+        }
+        benchmark::DoNotOptimize(afMagnitude.data());
+    }
+    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / iHop);
+    kxofFFTDestroyInstance(pCFFT);
+}
+
+void BM_OnsetFFTs(benchmark::State& state)
+{
+    RunFFTs(state, kOnsetFrameLength, kOnsetHop, CkxofFFT_If::kWindowBlackman);
+}
+BENCHMARK(BM_OnsetFFTs)->Unit(benchmark::kMillisecond);
+
+// Chroma of every inter-onset interval, as the meter estimator asks for it.
+void BM_Chroma(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    CChroma* pCChroma = nullptr;
+    if (CChroma::CreateInstance(pCChroma, kSampleRate, 1) != 0 || s.asOnsets.size() < 2)
+    {
+        state.SkipWithError("no chroma extractor or no onsets");
+        return;
+    }
+    float afChroma[12];
+    for (auto _ : state)
+    {
+        pCChroma->Reset();
+        for (size_t k = 0; k + 1 < s.asOnsets.size(); ++k)
+        {
+            for (int i = s.asOnsets[k].position; i < s.asOnsets[k + 1].position; i += kMeterBlockSize)
+            {
+                float* pfBlock = const_cast<float*>(s.afMono.data()) + i;
+                pCChroma->Analyze(&pfBlock, std::min(kMeterBlockSize, s.asOnsets[k + 1].position - i));
+            }
+            pCChroma->GetResults(afChroma);
+        }
+        benchmark::DoNotOptimize(afChroma);
+    }
+    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / kChromaHop);
+    CChroma::DestroyInstance(pCChroma);
+}
+BENCHMARK(BM_Chroma)->Unit(benchmark::kMillisecond);
+
+void BM_ChromaFFTs(benchmark::State& state)
+{
+    RunFFTs(state, kChromaFrameLength, kChromaHop, CkxofFFT_If::kWindowHann);
+}
+BENCHMARK(BM_ChromaFFTs)->Unit(benchmark::kMillisecond);
+
+// The 100 Hz low-pass that the bass level is measured after (no FFT).
+void BM_Equaliser(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    CParametricEqIf* pCEq = nullptr;
+    if (CParametricEqIf::CreateInstance(pCEq, static_cast<float>(kSampleRate), 1) != 0)
+    {
+        state.SkipWithError("no equaliser");
+        return;
+    }
+    pCEq->SetType(CParametricEqIf::kLowPass);
+    pCEq->SetParam(CParametricEqIf::kParamFrequency, 100.F);
+    pCEq->SetParam(CParametricEqIf::kParamQ, 0.70710677F);
+    std::vector<float> afBlock(kMeterBlockSize);
+    float* pfBlock = afBlock.data();
+    for (auto _ : state)
+    {
+        pCEq->Reset();
+        for (size_t i = 0; i < s.afMono.size(); i += kMeterBlockSize)
+        {
+            const int iNum = static_cast<int>(std::min<size_t>(kMeterBlockSize, s.afMono.size() - i));
+            std::copy(s.afMono.begin() + static_cast<long>(i), s.afMono.begin() + static_cast<long>(i) + iNum,
+                      afBlock.begin());
+            pCEq->Process(&pfBlock, &pfBlock, iNum);
+        }
+        benchmark::DoNotOptimize(afBlock.data());
+    }
+    SetPerAudioSecond(state);
+    CParametricEqIf::DestroyInstance(pCEq);
+}
+BENCHMARK(BM_Equaliser)->Unit(benchmark::kMillisecond);
+
+// Bass level at every onset: mixdown, the equaliser above and the sliding window (no FFT).
+void BM_BassIntensity(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    CBassIntensity* pCBass = nullptr;
+    if (CBassIntensity::CreateInstance(pCBass, kSampleRate, 1, 100.F, .08F) != 0 || s.asOnsets.empty())
+    {
+        state.SkipWithError("no bass extractor or no onsets");
+        return;
+    }
+    std::vector<int> aiOnsets;
+    for (const stBeatInfoEntry& sOnset : s.asOnsets)
+        aiOnsets.push_back(sOnset.position);
+    std::vector<float> afLevels(aiOnsets.size() + 1);
+    const int iLength = static_cast<int>(s.afMono.size());
+    for (auto _ : state)
+    {
+        pCBass->Reset();
+        pCBass->SetPointers(aiOnsets.data(), afLevels.data());
+        pCBass->InitSegment(iLength, 0, 0, static_cast<int>(aiOnsets.size()) - 1);
+        for (int i = 0; i < iLength; i += kMeterBlockSize)
+        {
+            float* pfBlock = const_cast<float*>(s.afMono.data()) + i;
+            pCBass->FeedInBuffer(&pfBlock, std::min(kMeterBlockSize, iLength - i));
+        }
+        benchmark::DoNotOptimize(afLevels.data());
+    }
+    SetPerAudioSecond(state);
+    CBassIntensity::DestroyInstance(pCBass);
+}
+BENCHMARK(BM_BassIntensity)->Unit(benchmark::kMillisecond);
+
+// The whole meter estimate of the segment: chroma and bass above plus the periodicity analysis.
+void BM_MeterEstimator(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    CDownbeat* pCDownbeat = nullptr;
+    if (CDownbeat::CreateInstance(pCDownbeat, kSampleRate, 1, 0) != 0 || s.asOnsets.size() < 4)
+    {
+        state.SkipWithError("no meter estimator or no onsets");
+        return;
+    }
+    std::vector<stBeatInfoEntry> asOnsets = s.asOnsets;
+    const int iLength = static_cast<int>(s.afMono.size());
+    CDownbeat::stDownbeatResult sResult = {};
+    for (auto _ : state)
+    {
+        pCDownbeat->SetOnsetMarks(asOnsets.data(), static_cast<int>(asOnsets.size()));
+        pCDownbeat->SetAnalysisBounds(0, iLength);
+        for (int i = 0; i < iLength; i += kMeterBlockSize)
+        {
+            float* pfBlock = const_cast<float*>(s.afMono.data()) + i;
+            pCDownbeat->Analyse(&pfBlock, std::min(kMeterBlockSize, iLength - i));
+        }
+        pCDownbeat->Process();
+        pCDownbeat->GetResults(&sResult);
+        benchmark::DoNotOptimize(sResult);
+    }
+    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / kChromaHop);
+    CDownbeat::DestroyInstance(pCDownbeat);
+}
+BENCHMARK(BM_MeterEstimator)->Unit(benchmark::kMillisecond);
+
+// Engine creation (the FFT plans, buffers) is outside both engine rows.
+void BM_EngineFirstPass(benchmark::State& state)
+{
+    const CSilencedStdout CSilence;
+    const stMaterial& s = GetMaterial();
+    const int iLength = s.sSong.GetLength();
+    std::vector<float*> apfChannels(2);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CryvBEAT_If* pCEngine = nullptr;
+        CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+        state.ResumeTiming();
+        if (!pCEngine)
+        {
+            state.SkipWithError("no engine");
+            break;
+        }
+        for (int i = 0; i < iLength; i += kEngineBlockSize)
+        {
+            apfChannels[0] = const_cast<float*>(s.sSong.aafChannels[0].data()) + i;
+            apfChannels[1] = const_cast<float*>(s.sSong.aafChannels[1].data()) + i;
+            pCEngine->PreAnalysis(apfChannels.data(), std::min(kEngineBlockSize, iLength - i));
+        }
+        pCEngine->FinishPreAnalysis(true);
+        state.PauseTiming();
+        CryvBEAT_If::DestroyInstance(pCEngine);
+        state.ResumeTiming();
+    }
+    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / kOnsetHop +
+                                 static_cast<double>(kSampleRate) / kChromaHop);
+}
+BENCHMARK(BM_EngineFirstPass)->Unit(benchmark::kMillisecond);
+
+void BM_EngineProcess(benchmark::State& state)
+{
+    const CSilencedStdout CSilence;
+    const stMaterial& s = GetMaterial();
+    const int iLength = s.sSong.GetLength();
+    std::vector<float*> apfChannels(2);
+    CryvBEAT_If* pCEngine = nullptr;
+    CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+    if (!pCEngine)
+    {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (int i = 0; i < iLength; i += kEngineBlockSize)
+    {
+        apfChannels[0] = const_cast<float*>(s.sSong.aafChannels[0].data()) + i;
+        apfChannels[1] = const_cast<float*>(s.sSong.aafChannels[1].data()) + i;
+        pCEngine->PreAnalysis(apfChannels.data(), std::min(kEngineBlockSize, iLength - i));
+    }
+    pCEngine->FinishPreAnalysis(true);
+    const float fInitialBpm = pCEngine->GetInitialBPMEstimate();
+    for (auto _ : state)
+    {
+        pCEngine->SetInitialBPMEstimate(fInitialBpm);
+        pCEngine->Process(0.F, 0, false, false);
+        benchmark::DoNotOptimize(pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoStraight));
+    }
+    SetPerAudioSecond(state);
+    CryvBEAT_If::DestroyInstance(pCEngine);
+}
+BENCHMARK(BM_EngineProcess)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
