@@ -32,8 +32,10 @@ out="$build/eval"
 py=/usr/bin/python3
 
 ./scripts/install-deps.sh
+# The peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our host, which reads audio
+# with libsndfile), and Node for the npm peers.
 eval_packages=(mma fluidsynth fluid-soundfont-gm python3-mir-eval python3-mido aubio-tools python3-aubio
-               python3-matplotlib python3-numpy)
+               python3-matplotlib python3-numpy libqm-dsp-dev libsndfile1-dev)
 missing=()
 for p in "${eval_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -52,6 +54,9 @@ mkdir -p "$build/.cmake/api/v1/query"
 touch "$build/.cmake/api/v1/query/codemodel-v2"
 cmake -S . -B "$build" >/dev/null
 mkdir -p "$out"
+
+# The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.
+bench/peers/qm-host/build.sh "$build/peers/qm-host"
 
 if [ "$mode" != benchmarks ]; then
   cmake --build "$build" -j"$jobs" --target ryvbeat
