@@ -70,6 +70,13 @@ def _debian_version(package):
         return "?"
 
 
+def _node_version():
+    try:
+        return subprocess.run(["node", "--version"], capture_output=True, text=True).stdout.strip() or "?"
+    except OSError:
+        return "?"
+
+
 class System:
     key = ""
     label = ""
@@ -113,10 +120,11 @@ class Ours(System):
 
     def version(self):
         try:
-            return subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
-                                  cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
+            rev = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
+                                 cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
         except OSError:
-            return "?"
+            rev = "?"
+        return f"commit {rev}"
 
     def _analyse(self, path, t):
         # Exit status 1 means the file failed; its result says why.
@@ -160,7 +168,7 @@ class Aubio(System):
         return _record(tempo=tempo, beats=beats)
 
     def version(self):
-        return _debian_version("aubio-tools")
+        return "aubio-tools " + _debian_version("aubio-tools")
 
 
 class QmBarBeat(System):
@@ -201,9 +209,10 @@ class NodePeer(System):
     def version(self):
         try:
             with open(os.path.join(self.node_path, self.package, "package.json")) as f:
-                return json.load(f)["version"]
+                version = json.load(f)["version"]
         except (OSError, ValueError, KeyError):
-            return "?"
+            version = "?"
+        return f"{self.package} {version}, node {_node_version()}"
 
     def _node(self, path, t):
         env = dict(os.environ, NODE_PATH=self.node_path)
