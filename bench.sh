@@ -2,8 +2,10 @@
 # Accuracy and speed evaluation, end to end:
 #   1. installs what is missing (the project's packages plus the evaluation's own),
 #   2. builds the command-line analyser `ryvbeat` and every Google Benchmark executable,
-#   3. generates the corpus (MIDI from mma, audio from fluidsynth, ground truth from the MIDI),
-#   4. runs our engine (versions 3 and 0) and the peer aubio over it, interleaved and timed,
+#   3. generates the corpora (MIDI from mma, audio from fluidsynth, ground truth from the MIDI; every
+#      random choice seeded) and checks every render against the checksums stored with the corpus,
+#   4. runs our engine (versions 3 and 0) and the peers (aubio, the QM bar-and-beat tracker, Essentia's
+#      RhythmExtractor2013 and music-tempo) over them, interleaved and timed, plus silence and noise,
 #   5. scores everything with mir_eval and writes a markdown report with plots,
 #   6. runs the Google Benchmark suites.
 #
@@ -13,11 +15,13 @@
 #                               for example --benchmark_filter=Fft)
 #
 # Environment: BENCH_BUILD_DIR (default: build), BENCH_JOBS (default: nproc).
-# Results: $BENCH_BUILD_DIR/eval/report.md, fmeasure.png, tempo.png, results.json;
+# Results: $BENCH_BUILD_DIR/eval/report.md, fmeasure-*.png, tempo-*.png, results-*.json, corpora/;
 #          $BENCH_BUILD_DIR/eval/benchmarks/<name>.json and benchmarks.txt.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
+. scripts/ccache-env.sh
+started=$(date +%s)
 
 mode=all
 case "${1:-}" in
@@ -32,8 +36,12 @@ out="$build/eval"
 py=/usr/bin/python3
 
 ./scripts/install-deps.sh
+# The peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our host, which reads audio
+# with libsndfile), and Node for the npm peers.
 eval_packages=(mma fluidsynth fluid-soundfont-gm python3-mir-eval python3-mido aubio-tools python3-aubio
-               python3-matplotlib python3-numpy)
+               python3-matplotlib python3-numpy libqm-dsp-dev libsndfile1-dev)
+command -v node >/dev/null || eval_packages+=(nodejs)
+command -v npm >/dev/null || eval_packages+=(npm)
 missing=()
 for p in "${eval_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -53,12 +61,34 @@ touch "$build/.cmake/api/v1/query/codemodel-v2"
 cmake -S . -B "$build" >/dev/null
 mkdir -p "$out"
 
+# The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.
+bench/peers/qm-host/build.sh "$build/peers/qm-host"
+
 if [ "$mode" != benchmarks ]; then
   cmake --build "$build" -j"$jobs" --target ryvbeat
-  "$py" bench/eval/make_corpus.py "$out/corpus" --jobs "$jobs"
-  "$py" bench/eval/evaluate.py "$out/corpus" "$build/tools/ryvbeat/ryvbeat" "$out/results.json"
-  "$py" bench/eval/report.py "$out/results.json" "$out"
-  echo "bench: report in $out/report.md" >&2
+  # The npm peers, at the versions of the lock file, into the build tree.
+  npm_dir="$build/peers/npm"
+  mkdir -p "$npm_dir"
+  if ! cmp -s bench/peers/js/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules" ]; then
+    cp bench/peers/js/package.json bench/peers/js/package-lock.json "$npm_dir/"
+    (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  peers=(--ryvbeat "$build/tools/ryvbeat/ryvbeat" --qm-host "$build/peers/qm-host" --js-dir bench/peers/js
+         --node-path "$npm_dir/node_modules")
+  eval_started=$(date +%s)
+  rm -f "$out"/results-*.json
+  results=()
+  for corpus in $("$py" -c 'import sys; sys.path.insert(0, "bench/eval"); from corpora import MUSICAL; print(*MUSICAL)'); do
+    "$py" bench/eval/make_corpus.py "$corpus" "$out/corpora/$corpus" --jobs "$jobs"
+    "$py" bench/eval/evaluate.py "$out/corpora/$corpus" "$out/results-$corpus.json" "${peers[@]}"
+    results+=("$out/results-$corpus.json")
+  done
+  "$py" bench/eval/make_corpus.py robustness "$out/corpora/robustness"
+  "$py" bench/eval/evaluate.py "$out/corpora/robustness" "$out/robustness.json" "${peers[@]}"
+  "$py" bench/eval/report.py "$out" "${results[@]}" --robustness "$out/robustness.json" \
+    --elapsed-s $(( $(date +%s) - eval_started ))
+  echo "bench: report in $out/report.md; corpora and evaluation took $(( $(date +%s) - eval_started )) s," \
+       "bench.sh $(( $(date +%s) - started )) s so far" >&2
 fi
 
 if [ "$mode" != accuracy ]; then

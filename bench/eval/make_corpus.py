@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Generates the evaluation corpus: accompaniment MIDI from `mma`, audio from
+"""Generates one evaluation corpus: accompaniment MIDI from `mma`, audio from
 `fluidsynth` with a General MIDI soundfont, and ground truth (beat times with
 their position in the bar, downbeats, meter, tempo) read from the MIDI tempo
 map. The renderer's start offset is measured on a click rendered the same way
 and added to every ground-truth time.
 
-    make_corpus.py OUTDIR [--jobs N] [--only NAME...]
+    make_corpus.py CORPUS OUTDIR [--jobs N] [--only NAME...] [--update-checksums]
 
-Writes OUTDIR/audio/NAME.wav, OUTDIR/midi/NAME.{mma,mid} and OUTDIR/corpus.json.
-Pieces whose audio and truth (OUTDIR/audio/NAME.json) already exist with the
-same description are kept.
+CORPUS names a module of corpora/. Writes OUTDIR/audio/NAME.wav and NAME.json
+(truth), OUTDIR/midi/NAME.{mma,mid}, OUTDIR/corpus.json and
+OUTDIR/checksums.json. Every file is rendered anew and must match the
+checksums stored in corpora/CORPUS.sha256: the renders are deterministic
+(seeded humanisation, fixed renderer settings), so a changed checksum means a
+changed tool or corpus and is reported as such. --update-checksums stores the
+new ones.
 """
 
 import argparse
@@ -25,12 +29,9 @@ import wave
 import mido
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pieces import CUSTOM_GROOVES, PIECES, PROGRESSIONS  # noqa: E402
-
-SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
-SAMPLE_RATE = 44100
-GAIN = 0.5
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from corpora import CORPORA  # noqa: E402
 # Cut a pickup this long before the attack of its first beat, so the attack
 # stays whole; the fade keeps the cut through sustained notes from clicking.
 PICKUP_MARGIN_S = 0.010
@@ -38,13 +39,32 @@ PICKUP_FADE_S = 0.005
 # An onset is the first sample above this fraction of the file's peak.
 ONSET_FRACTION = 0.02
 MAX_SECONDS = 60.0
-GENERATOR_VERSION = 3
+GENERATOR_VERSION = 4
+# fluidsynth's settings, pinned so that neither a user's configuration file
+# (-f /dev/null skips ~/.fluidsynth) nor a changed default moves a render: the
+# player clocked by samples, not the system clock; one synthesis thread; all
+# samples loaded up front; reverb and chorus on (both deterministic); 16-bit
+# little-endian WAV (its dither table is fixed within the process).
+FLUIDSYNTH_SETTINGS = ["-f", "/dev/null", "-o", "player.timing-source=sample", "-o", "synth.cpu-cores=1",
+                       "-o", "synth.dynamic-sample-loading=0", "-o", "synth.reverb.active=1",
+                       "-o", "synth.chorus.active=1", "-T", "wav", "-O", "s16", "-E", "little"]
 
 
-def render(mid_path, wav_path):
-    subprocess.run(["fluidsynth", "-ni", "-q", "-F", wav_path, "-r", str(SAMPLE_RATE),
-                    "-g", str(GAIN), SOUNDFONT, mid_path],
+def render(corpus, mid_path, wav_path):
+    subprocess.run(["fluidsynth", "-ni", "-q", *FLUIDSYNTH_SETTINGS, "-F", wav_path,
+                    "-r", str(corpus.SAMPLE_RATE), "-g", str(corpus.GAIN), corpus.SOUNDFONT, mid_path],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def run_mma(mma_path, mid_path):
+    """mma writes its input file name and credits into the MIDI file, and
+    seeds nothing by itself (the source's RndSeed does): run it in the file's
+    folder without credits and with a fixed hash seed, so the MIDI bytes do not
+    depend on where the corpus lives."""
+    env = dict(os.environ, PYTHONHASHSEED="0")
+    subprocess.run(["mma", "-xNOCREDIT", "-f", os.path.basename(mid_path), os.path.basename(mma_path)],
+                   check=True, cwd=os.path.dirname(mma_path), env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def read_wav(path):
@@ -70,7 +90,7 @@ def first_onset_s(frames, rate):
     return int(np.argmax(mono > ONSET_FRACTION * peak)) / rate
 
 
-def measure_render_offset(workdir):
+def measure_render_offset(corpus, workdir):
     """Renders one wood-block hit at exactly 1 s and returns how much later
     the renderer puts it into the audio (seconds)."""
     tpq, hit_s = 480, 1.0
@@ -83,7 +103,7 @@ def measure_render_offset(workdir):
     path = os.path.join(workdir, "calibration.mid")
     mid.save(path)
     wav = os.path.join(workdir, "calibration.wav")
-    render(path, wav)
+    render(corpus, path, wav)
     frames, rate = read_wav(wav)
     return first_onset_s(frames, rate) - hit_s
 
@@ -129,7 +149,7 @@ def first_note_s(mid, tempo_map):
     return tempo_map.seconds(first)
 
 
-def mma_source(piece, index):
+def mma_source(corpus, piece, index):
     n_bars = math.ceil(piece.seconds * piece.tempo / 60.0 / piece.bpb)
     changes = {bar: (tempo, ramp) for bar, tempo, ramp in piece.changes}
     # Bars before a tempo change run at the old tempo, so stretch or shrink
@@ -140,15 +160,16 @@ def mma_source(piece, index):
         n_bars = (bar - 1) + max(1, math.ceil(rest_s * tempo / 60.0 / piece.bpb))
     if piece.pickup:
         n_bars += 1  # the first bar is cut down to its last beats
-    lines = [f"// {piece.name}"]
+    # Each piece its own seed, so a piece renders the same whichever others are made with it.
+    lines = [f"// {piece.name}", f"RndSeed {corpus.SEED + index}"]
     if piece.custom:
-        lines.append(CUSTOM_GROOVES[piece.custom])
+        lines.append(corpus.CUSTOM_GROOVES[piece.custom])
         groove = piece.custom
     else:
         groove = piece.groove
     lines.append(f"Tempo {piece.tempo * piece.unit:g}")
     lines.append(f"Groove {groove}")
-    prog = PROGRESSIONS[index % len(PROGRESSIONS)]
+    prog = corpus.PROGRESSIONS[index % len(corpus.PROGRESSIONS)]
     for bar in range(1, n_bars + 1):
         if bar in changes:
             tempo, ramp = changes[bar]
@@ -158,31 +179,26 @@ def mma_source(piece, index):
     return "\n".join(lines) + "\n", n_bars
 
 
-def describe(piece, index):
-    text = json.dumps([GENERATOR_VERSION, piece.__dict__, index, SAMPLE_RATE, GAIN], sort_keys=True)
+def describe(corpus, piece, index):
+    text = json.dumps([GENERATOR_VERSION, corpus.NAME, corpus.SEED, piece.__dict__, index, corpus.SAMPLE_RATE,
+                       corpus.GAIN, os.path.basename(corpus.SOUNDFONT)], sort_keys=True)
     return hashlib.sha1(text.encode()).hexdigest()
 
 
-def make_piece(piece, index, outdir, render_offset):
-    key = describe(piece, index)
+def make_piece(corpus, piece, index, outdir, render_offset):
+    key = describe(corpus, piece, index)
     wav_path = os.path.join(outdir, "audio", piece.name + ".wav")
     truth_path = os.path.join(outdir, "audio", piece.name + ".json")
-    if os.path.exists(wav_path) and os.path.exists(truth_path):
-        with open(truth_path) as f:
-            cached = json.load(f)
-        if cached.get("key") == key:
-            return cached
     mma_path = os.path.join(outdir, "midi", piece.name + ".mma")
     mid_path = os.path.join(outdir, "midi", piece.name + ".mid")
-    text, n_bars = mma_source(piece, index)
+    text, n_bars = mma_source(corpus, piece, index)
     with open(mma_path, "w") as f:
         f.write(text)
-    subprocess.run(["mma", "-f", mid_path, mma_path], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run_mma(mma_path, mid_path)
     mid = mido.MidiFile(mid_path)
     tmap = TempoMap(mid)
     raw_wav = wav_path + ".raw.wav"
-    render(mid_path, raw_wav)
+    render(corpus, mid_path, raw_wav)
     frames, rate = read_wav(raw_wav)
     os.remove(raw_wav)
 
@@ -239,37 +255,115 @@ def make_piece(piece, index, outdir, render_offset):
     return truth
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("outdir")
-    ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--only", nargs="*")
-    args = ap.parse_args()
+def sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def read_checksums(path):
+    if not os.path.exists(path):
+        return None
+    stored = {}
+    with open(path) as f:
+        for line in f:
+            if line.strip():
+                digest, name = line.split(None, 1)
+                stored[name.strip()] = digest
+    return stored
+
+
+def check_files(corpus, outdir, files, update, partial):
+    """Compares the files' checksums with the stored ones; returns the summary
+    written to OUTDIR/checksums.json."""
+    stored_path = os.path.join(HERE, "corpora", corpus.NAME + ".sha256")
+    now = {rel: sha256(os.path.join(outdir, rel)) for rel in sorted(files)}
+    stored = read_checksums(stored_path)
+    if update:
+        with open(stored_path, "w") as f:
+            f.writelines(f"{digest}  {rel}\n" for rel, digest in now.items())
+        print(f"corpus {corpus.NAME}: stored {len(now)} checksums in {stored_path}", file=sys.stderr)
+        stored = dict(now)
+    digest = hashlib.sha256("".join(f"{d}  {r}\n" for r, d in now.items()).encode()).hexdigest()
+    summary = {"corpus": corpus.NAME, "files": len(now), "digest": digest, "changed": [], "unknown": [],
+               "missing": []}
+    if stored is None:
+        summary["status"] = "no stored checksums"
+    else:
+        summary["changed"] = [r for r, d in now.items() if r in stored and stored[r] != d]
+        summary["unknown"] = [r for r in now if r not in stored]
+        summary["missing"] = [] if partial else sorted(r for r in stored if r not in now)
+        bad = summary["changed"] or summary["unknown"] or summary["missing"]
+        summary["status"] = "CHANGED" if bad else "match"
+    if stored is None:
+        print(f"corpus {corpus.NAME}: no stored checksums in {stored_path} (--update-checksums stores them); "
+              f"digest {digest[:16]}", file=sys.stderr)
+    elif summary["status"] == "match":
+        print(f"corpus {corpus.NAME}: all {len(now)} checksums match the stored ones (digest {digest[:16]})",
+              file=sys.stderr)
+    else:
+        print(f"corpus {corpus.NAME}: CHECKSUMS CHANGED against {stored_path}: "
+              f"{len(summary['changed'])} changed, {len(summary['unknown'])} not stored, "
+              f"{len(summary['missing'])} stored but not made (digest {digest[:16]})", file=sys.stderr)
+        for rel in summary["changed"]:
+            print(f"corpus {corpus.NAME}: changed: {rel} (stored {stored[rel][:16]}, now {now[rel][:16]})",
+                  file=sys.stderr)
+    with open(os.path.join(outdir, "checksums.json"), "w") as f:
+        json.dump(summary, f, indent=1)
+    return summary
+
+
+def make_musical(corpus, args):
     for sub in ("audio", "midi"):
         os.makedirs(os.path.join(args.outdir, sub), exist_ok=True)
-    manifest_path = os.path.join(args.outdir, "corpus.json")
-
-    offset = measure_render_offset(os.path.join(args.outdir, "midi"))
-    print(f"corpus: renderer start offset {offset * 1000:.2f} ms (measured on a click)", file=sys.stderr)
-    wanted = [(i, p) for i, p in enumerate(PIECES) if not args.only or p.name in args.only]
+    offset = measure_render_offset(corpus, os.path.join(args.outdir, "midi"))
+    print(f"corpus {corpus.NAME}: renderer start offset {offset * 1000:.2f} ms (measured on a click)",
+          file=sys.stderr)
+    wanted = [(i, p) for i, p in enumerate(corpus.PIECES) if not args.only or p.name in args.only]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = {pool.submit(make_piece, p, i, args.outdir, offset): p for i, p in wanted}
+        futures = {pool.submit(make_piece, corpus, p, i, args.outdir, offset): p for i, p in wanted}
         for n, fut in enumerate(concurrent.futures.as_completed(futures), 1):
             piece = futures[fut]
             results[piece.name] = fut.result()
             r = results[piece.name]
             check = r["first_note_offset_s"]
-            print(f"corpus: [{n}/{len(wanted)}] {piece.name}: {r['duration_s']:.1f} s, {len(r['beats'])} beats"
+            print(f"corpus {corpus.NAME}: [{n}/{len(wanted)}] {piece.name}: {r['duration_s']:.1f} s, "
+                  f"{len(r['beats'])} beats"
                   + (f", first-note onset {check * 1000:+.1f} ms" if check is not None else ""), file=sys.stderr)
     pieces = [results[p.name] for _, p in wanted]
     for p in pieces:
         if not 30.0 <= p["duration_s"] <= MAX_SECONDS:
-            print(f"corpus: warning: {p['name']} lasts {p['duration_s']:.1f} s", file=sys.stderr)
-    with open(manifest_path, "w") as f:
-        json.dump({"render_offset_s": offset, "sample_rate": SAMPLE_RATE, "soundfont": SOUNDFONT,
-                   "pieces": pieces}, f, indent=1)
-    print(f"corpus: {len(pieces)} pieces in {args.outdir}", file=sys.stderr)
+            print(f"corpus {corpus.NAME}: warning: {p['name']} lasts {p['duration_s']:.1f} s", file=sys.stderr)
+    files = [os.path.join(d, p["name"] + ext) for p in pieces
+             for d, ext in (("midi", ".mid"), ("audio", ".wav"), ("audio", ".json"))]
+    return {"render_offset_s": offset, "sample_rate": corpus.SAMPLE_RATE, "soundfont": corpus.SOUNDFONT,
+            "pieces": pieces}, files
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("corpus", choices=sorted(CORPORA))
+    ap.add_argument("outdir")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--only", nargs="*")
+    ap.add_argument("--update-checksums", action="store_true")
+    args = ap.parse_args()
+    corpus = CORPORA[args.corpus]
+    os.makedirs(args.outdir, exist_ok=True)
+    if hasattr(corpus, "generate"):
+        items = corpus.generate(args.outdir)
+        manifest, files = {"pieces": items}, [it["file"] for it in items]
+    else:
+        manifest, files = make_musical(corpus, args)
+    checks = check_files(corpus, args.outdir, files, args.update_checksums, partial=bool(args.only))
+    manifest.update({"name": corpus.NAME, "title": corpus.TITLE, "seed": corpus.SEED,
+                     "checksums": {k: checks[k] for k in ("status", "digest", "files", "changed")}})
+    with open(os.path.join(args.outdir, "corpus.json"), "w") as f:
+        json.dump(manifest, f, indent=1)
+    print(f"corpus {corpus.NAME}: {len(manifest['pieces'])} pieces in {args.outdir}", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Turns the scores of evaluate.py into a markdown report and plots.
+"""Turns the results of evaluate.py into a markdown report and plots.
 
-    report.py RESULTS.json OUTDIR
+    report.py OUTDIR RESULTS.json... [--robustness RESULTS.json] [--elapsed-s SECONDS]
 
-Writes OUTDIR/report.md, OUTDIR/fmeasure.png and OUTDIR/tempo.png.
+One section per musical corpus (summary, per-meter table, tempo-ratio counts,
+our engine's own figures, per-file tables, plots), the robustness rows, and the
+digests that show whether two runs rendered and scored the same. Writes
+OUTDIR/report.md, OUTDIR/fmeasure-CORPUS.png and OUTDIR/tempo-CORPUS.png and
+prints the summary tables.
 """
 
+import argparse
+import hashlib
 import json
 import os
 import platform
 import subprocess
-import sys
 
 import matplotlib
 
@@ -19,8 +24,11 @@ import matplotlib.pyplot as plt  # noqa: E402
 import matplotlib.ticker  # noqa: E402
 import numpy as np  # noqa: E402
 
-SYSTEMS = [("v3", "ryvBEAT v3"), ("v0", "ryvBEAT v0"), ("aubio", "aubio (peer)")]
 METERS = ["4/4", "3/4", "2/4", "6/8", "5/4", "7/8"]
+# Tempo ratios named in the counts; the rest is "other"
+RATIOS = [(1.0, "×1"), (2.0, "×2"), (0.5, "×½"), (3.0, "×3"), (1 / 3, "×⅓"), (1.5, "×3/2"), (2 / 3, "×2/3")]
+RATIO_TOLERANCE = 0.04
+OURS = ("v3", "v0")
 
 
 def machine():
@@ -30,7 +38,13 @@ def machine():
             cpu = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
     except (OSError, StopIteration):
         pass
-    return f"{platform.node()}, {os.cpu_count()} cores, {cpu}, {platform.system()} {platform.release()}"
+    distro = ""
+    try:
+        with open("/etc/os-release") as f:
+            distro = next(line.split("=", 1)[1].strip().strip('"') for line in f if line.startswith("PRETTY_NAME"))
+    except (OSError, StopIteration):
+        pass
+    return f"{os.cpu_count()} cores, {cpu}, {distro}, {platform.system()} {platform.release()}"
 
 
 def git_rev():
@@ -46,143 +60,209 @@ def mean(values):
     return float(np.mean(values)) if values else float("nan")
 
 
+def pct(x):
+    return "n/a" if x != x else f"{100 * x:.1f}"
+
+
+def running(results):
+    return [s for s in results["systems"] if not s["missing"]]
+
+
 def summary(rows, key):
     s = [r[key]["score"] for r in rows]
-    out = {
+    cpu = sum(r[key]["result"]["cpu_s"] for r in rows)
+    return {
         "f": mean(x["beats"]["f"] for x in s),
         "cmlt": mean(x["beats"]["cmlt"] for x in s),
         "amlt": mean(x["beats"]["amlt"] for x in s),
         "acc1": mean(x["tempo"]["acc1"] for x in s),
         "acc2": mean(x["tempo"]["acc2"] for x in s),
-        "cpu": sum(r[key]["result"]["cpu_s"] for r in rows),
+        "db": mean(x["downbeat_f"] for x in s),
+        "bar": mean(x["bar_ok"] for x in s),
+        "failures": sum(x["failed"] for x in s),
+        "cpu": cpu,
         "wall": sum(r[key]["result"]["wall_s"] for r in rows),
+        "xrt": sum(r["piece"]["duration_s"] for r in rows) / cpu if cpu > 0 else float("nan"),
     }
-    if key != "aubio":
-        out.update({
-            "db": mean(x["downbeat_f"] for x in s),
-            "db_app": mean(x["downbeat_f_app_rule"] for x in s),
-            "meter": mean(x["meter_ok"] for x in s),
-            "bar": mean(x["bar_ok"] for x in s),
-            "raw_f": mean(x["raw"]["f"] for x in s),
-            "raw_amlt": mean(x["raw"]["amlt"] for x in s),
-            "raw_half_f": mean(x["raw_half"]["f"] for x in s),
-        })
-    return out
 
 
-def pct(x):
-    return "n/a" if x != x else f"{100 * x:.1f}"
+def meter_label(system):
+    if system["key"] == "qm":
+        return "4, given"
+    return ""
 
 
-def main_table(rows):
-    audio_s = sum(r["piece"]["duration_s"] for r in rows)
-    peer = summary(rows, "aubio")
-    lines = ["| system | beat F (70 ms) | CMLt | AMLt | tempo Acc1 (4%) | tempo Acc2 (×2, ×3) | downbeat F | meter | "
-             "bar length | CPU s | × real time | speed vs aubio |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
-    for key, label in SYSTEMS:
-        s = summary(rows, key)
-        ratio = peer["cpu"] / s["cpu"] if s["cpu"] > 0 else float("nan")
-        lines.append(f"| {label} | {pct(s['f'])} | {pct(s['cmlt'])} | {pct(s['amlt'])} | {pct(s['acc1'])} | "
-                     f"{pct(s['acc2'])} | {pct(s.get('db', float('nan')))} | {pct(s.get('meter', float('nan')))} | "
-                     f"{pct(s.get('bar', float('nan')))} | {s['cpu']:.1f} | {audio_s / s['cpu']:.0f} | "
-                     f"{ratio:.2f} |")
+def summary_table(results):
+    rows = results["rows"]
+    lines = ["| system | beat F (70 ms) | CMLt | AMLt | tempo Acc1 (4 %) | tempo Acc2 | downbeat F | meter (bar length) "
+             "| × real time | failures |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
+    for sy in running(results):
+        s = summary(rows, sy["key"])
+        meter = pct(s["bar"]) + (f" ({meter_label(sy)})" if meter_label(sy) else "")
+        lines.append(f"| {sy['label']} | {pct(s['f'])} | {pct(s['cmlt'])} | {pct(s['amlt'])} | {pct(s['acc1'])} | "
+                     f"{pct(s['acc2'])} | {pct(s['db'])} | {meter} | {s['xrt']:.0f} | {s['failures']} |")
+    for sy in results["systems"]:
+        if sy["missing"]:
+            lines.append(f"| {sy['label']} | not run: {sy['missing']} | | | | | | | | |")
     return lines
 
 
-def per_meter_table(rows):
-    lines = ["| meter | files | F v3 | F v0 | F aubio | AMLt v3 | AMLt v0 | AMLt aubio | Acc2 v3 | Acc2 v0 | "
-             "Acc2 aubio | meter v3 | downbeat F v3 |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+def per_meter_table(results):
+    rows = results["rows"]
+    systems = running(results)
+    lines = ["| meter | files | " + " | ".join(s["label"] for s in systems) + " |",
+             "|---|---|" + "---|" * len(systems)]
     for m in METERS:
         sub = [r for r in rows if r["piece"]["meter"] == m]
         if not sub:
             continue
-        s = {k: summary(sub, k) for k, _ in SYSTEMS}
-        lines.append(f"| {m} | {len(sub)} | {pct(s['v3']['f'])} | {pct(s['v0']['f'])} | {pct(s['aubio']['f'])} | "
-                     f"{pct(s['v3']['amlt'])} | {pct(s['v0']['amlt'])} | {pct(s['aubio']['amlt'])} | "
-                     f"{pct(s['v3']['acc2'])} | {pct(s['v0']['acc2'])} | {pct(s['aubio']['acc2'])} | "
-                     f"{pct(s['v3']['meter'])} | {pct(s['v3']['db'])} |")
+        cells = []
+        for sy in systems:
+            s = summary(sub, sy["key"])
+            cells.append(f"{pct(s['f'])} / {pct(s['amlt'])} / {pct(s['acc2'])}")
+        lines.append(f"| {m} | {len(sub)} | " + " | ".join(cells) + " |")
     return lines
 
 
-def per_file_table(rows):
-    lines = ["| file | meter | true BPM | v3 BPM | v0 BPM | aubio BPM | F v3 | F v0 | F aubio | AMLt v3 | "
-             "AMLt aubio | v3 index (want) | v3 downbeat F | v3 offset ms | aubio offset ms |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
-    from evaluate import EXPECTED_INDEX
-    for r in rows:
-        p = r["piece"]
-        v3, v0, au = r["v3"], r["v0"], r["aubio"]
-
-        def ms(x):
-            return "–" if x is None else f"{1000 * x:+.0f}"
-
-        lines.append(
-            f"| {p['name']} | {p['meter']} | {p['tempo_bpm']:.1f} | {v3['result']['tempo']:.1f} | "
-            f"{v0['result']['tempo']:.1f} | {au['result']['tempo']:.1f} | {v3['score']['beats']['f']:.2f} | "
-            f"{v0['score']['beats']['f']:.2f} | {au['score']['beats']['f']:.2f} | {v3['score']['beats']['amlt']:.2f} | "
-            f"{au['score']['beats']['amlt']:.2f} | {v3['result']['ts_index']} ({EXPECTED_INDEX[p['meter']]}) | "
-            f"{v3['score']['downbeat_f']:.2f} | {ms(v3['score']['offset_s'])} | {ms(au['score']['offset_s'])} |")
-    return lines
-
-
-def diagnose(score):
-    """A short reading of one file's scores: what kind of error it shows."""
-    ratio = score["tempo"]["ratio"]
+def ratio_name(ratio):
     if ratio <= 0:
-        return "no tempo"
-    for factor, name in ((1.0, None), (2.0, "double-tempo octave error"), (0.5, "half-tempo octave error"),
-                         (3.0, "triple-tempo error"), (1 / 3.0, "third-tempo error"),
-                         (1.5, "3:2 error (the even pulse across a compound or triple grouping)"),
-                         (2 / 3.0, "2:3 error (the even pulse across a compound or triple grouping)")):
-        if abs(ratio / factor - 1.0) <= 0.04:
-            if name:
-                return name
-            return "right tempo, wrong phase or lost tracking" if score["beats"]["amlt"] < 0.8 else "right tempo"
-    return f"tempo at a ratio of {ratio:.3f}, which is not an octave (tempo or beat-count fault)"
+        return "none"
+    for factor, name in RATIOS:
+        if abs(ratio / factor - 1.0) <= RATIO_TOLERANCE:
+            return name
+    return "other"
 
 
-def worse_than_peer(rows):
+def ratio_table(results):
+    names = [n for _, n in RATIOS] + ["other", "none"]
+    lines = ["| system | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    for sy in running(results):
+        counts = {n: 0 for n in names}
+        for r in results["rows"]:
+            counts[ratio_name(r[sy["key"]]["score"]["tempo"]["ratio"])] += 1
+        lines.append(f"| {sy['label']} | " + " | ".join(str(counts[n]) for n in names) + " |")
+    return lines
+
+
+def ours_table(results):
+    rows = results["rows"]
+    lines = ["| system | meter index right | F of raw marks vs beats | F vs half-beat grid | "
+             "downbeat F, app's indicator rule |", "|---|---|---|---|---|"]
+    for sy in running(results):
+        if sy["key"] not in OURS:
+            continue
+        s = [r[sy["key"]]["score"] for r in rows]
+        lines.append(f"| {sy['label']} | {pct(mean(x['meter_ok'] for x in s))} | {pct(mean(x['raw']['f'] for x in s))} | "
+                     f"{pct(mean(x['raw_half']['f'] for x in s))} | "
+                     f"{pct(mean(x['downbeat_f_app_rule'] for x in s))} |")
+    return lines
+
+
+def offset_table(results):
+    lines = ["| system | files | median offset ms | 10th / 90th percentile ms |", "|---|---|---|---|"]
+    for sy in running(results):
+        key = sy["key"]
+        offs = [r[key]["score"]["offset_s"] for r in results["rows"]
+                if r[key]["score"]["tempo"]["acc1"] and r[key]["score"]["beats"]["f"] > 0.9
+                and r[key]["score"]["offset_s"] is not None]
+        if offs:
+            p10, p90 = np.percentile(offs, [10, 90]) * 1000
+            lines.append(f"| {sy['label']} | {len(offs)} | {1000 * np.median(offs):+.1f} | {p10:+.1f} / {p90:+.1f} |")
+    return lines
+
+
+def worse_than_peers(results):
+    peers = [s for s in running(results) if s["key"] not in OURS]
+    if not any(s["key"] == "v3" for s in running(results)) or not peers:
+        return ["- (not run)"]
     lines = []
-    for key, label in SYSTEMS[:2]:
-        for r in rows:
-            ours, peer = r[key]["score"], r["aubio"]["score"]
-            reasons = []
-            if ours["beats"]["f"] < peer["beats"]["f"] - 0.05:
-                reasons.append(f"beat F {ours['beats']['f']:.2f} < {peer['beats']['f']:.2f}")
-            if ours["beats"]["amlt"] < peer["beats"]["amlt"] - 0.05:
-                reasons.append(f"AMLt {ours['beats']['amlt']:.2f} < {peer['beats']['amlt']:.2f}")
-            if peer["tempo"]["acc2"] and not ours["tempo"]["acc2"]:
-                reasons.append(f"tempo {r[key]['result']['tempo']:.1f} vs aubio {r['aubio']['result']['tempo']:.1f} "
-                               f"(true {r['piece']['tempo_bpm']:.1f})")
-            if reasons:
-                lines.append(f"- {label}, {r['piece']['name']} ({r['piece']['meter']}, {r['piece']['style']}): "
-                             + "; ".join(reasons) + f"; suggests: {diagnose(ours)}"
-                             + (" (the piece changes tempo; truth = median)" if r["piece"]["tempo_changes"] else ""))
+    for r in results["rows"]:
+        ours = r["v3"]["score"]
+        best = max(peers, key=lambda s: r[s["key"]]["score"]["beats"]["f"])
+        peer = r[best["key"]]["score"]
+        if ours["beats"]["f"] < peer["beats"]["f"] - 0.05:
+            p = r["piece"]
+            lines.append(f"- {p['name']} ({p['meter']}, {p['style']}, {p['tempo_bpm']:.0f} BPM): v3 beat F "
+                         f"{ours['beats']['f']:.2f} at {r['v3']['result']['tempo']:.1f} BPM "
+                         f"({ratio_name(ours['tempo']['ratio'])}); best peer {best['label']} "
+                         f"{peer['beats']['f']:.2f} at {r[best['key']]['result']['tempo']:.1f} BPM"
+                         + (" (the piece changes tempo)" if p["tempo_changes"] else ""))
     return lines or ["- none"]
 
 
-def plots(rows, outdir):
-    names = [r["piece"]["name"] for r in rows]
+def per_file_tables(results):
+    systems = running(results)
+    head = "| file | meter | true BPM | " + " | ".join(s["key"] for s in systems) + " |"
+    rule = "|---|---|---|" + "---|" * len(systems)
+    bpm, fm = [head, rule], [head, rule]
+    for r in results["rows"]:
+        p = r["piece"]
+        lead = f"| {p['name']} | {p['meter']} | {p['tempo_bpm']:.1f} | "
+        bpm.append(lead + " | ".join(f"{r[s['key']]['result']['tempo']:.1f}" for s in systems) + " |")
+        fm.append(lead + " | ".join(f"{r[s['key']]['score']['beats']['f']:.2f}"
+                                    + ("" if r[s["key"]]["result"]["status"] == "ok" else " (failed)")
+                                    for s in systems) + " |")
+    return bpm, fm
+
+
+def robustness_table(results):
+    rows = {r["piece"]["name"]: r for r in results["rows"]}
+    lines = ["| system | silence: tempo | silence: beats | white noise: tempo | white noise: beats | |",
+             "|---|---|---|---|---|---|"]
+    for sy in running(results):
+        cells, invents = [], False
+        for name in ("silence", "white_noise"):
+            res = rows[name][sy["key"]]["result"]
+            tempo = "none" if res["tempo"] <= 0 else f"{res['tempo']:.1f}"
+            if res["status"] != "ok":
+                tempo += " (refused)"
+            cells += [tempo, str(len(res["beats"]))]
+            if name == "silence" and (res["tempo"] > 0 or len(res["beats"]) > 0):
+                invents = True
+        mark = "**invents a tempo on silence**" if invents else ""
+        lines.append(f"| {sy['label']} | " + " | ".join(cells) + f" | {mark} |")
+    return lines
+
+
+def scores_digest(all_results):
+    """A digest of everything a run computes except its times: equal digests
+    mean equal tempi, beats and scores."""
+    h = hashlib.sha256()
+    for results in all_results:
+        for r in results["rows"]:
+            for key, entry in sorted(r.items()):
+                if key == "piece":
+                    continue
+                res = {k: v for k, v in entry["result"].items() if k not in ("cpu_s", "wall_s")}
+                h.update(json.dumps([r["piece"]["name"], key, res, entry.get("score")], sort_keys=True).encode())
+    return h.hexdigest()
+
+
+def plots(results, outdir):
+    name = results["corpus"]["name"]
+    rows = results["rows"]
+    systems = running(results)
     x = np.arange(len(rows))
-    fig, ax = plt.subplots(figsize=(max(10, len(rows) * 0.35), 5))
-    for i, (key, label) in enumerate(SYSTEMS):
-        ax.bar(x + (i - 1) * 0.27, [r[key]["score"]["beats"]["f"] for r in rows], 0.27, label=label)
+    width = 0.8 / max(1, len(systems))
+    fig, ax = plt.subplots(figsize=(max(10, len(rows) * 0.45), 5))
+    for i, sy in enumerate(systems):
+        ax.bar(x + (i - (len(systems) - 1) / 2) * width, [r[sy["key"]]["score"]["beats"]["f"] for r in rows],
+               width, label=sy["label"])
     ax.set_xticks(x)
-    ax.set_xticklabels(names, rotation=90, fontsize=7)
+    ax.set_xticklabels([r["piece"]["name"] for r in rows], rotation=90, fontsize=7)
     ax.set_ylabel("beat F-measure (70 ms)")
     ax.set_ylim(0, 1)
-    ax.legend()
+    ax.legend(fontsize=7, ncol=3)
     fig.tight_layout()
-    fig.savefig(os.path.join(outdir, "fmeasure.png"), dpi=100)
+    fig.savefig(os.path.join(outdir, f"fmeasure-{name}.png"), dpi=100)
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(6.5, 6))
     true = np.array([r["piece"]["tempo_bpm"] for r in rows])
-    for key, label in SYSTEMS:
-        est = np.array([r[key]["result"]["tempo"] for r in rows])
-        ax.scatter(true, np.where(est > 0, est, np.nan), label=label, s=18)
+    for sy in systems:
+        est = np.array([r[sy["key"]]["result"]["tempo"] for r in rows])
+        ax.scatter(true, np.where(est > 0, est, np.nan), label=sy["label"], s=14)
     grid = np.array([40, 400])
     for factor, style in ((1, "-"), (2, "--"), (0.5, "--"), (3, ":"), (1 / 3, ":")):
         ax.plot(grid, grid * factor, style, color="grey", linewidth=0.7)
@@ -198,63 +278,109 @@ def plots(rows, outdir):
     ax.set_title("lines: ×1, ×2 and ×½ (dashed), ×3 and ×⅓ (dotted)", fontsize=9)
     ax.set_xlabel("true tempo (BPM)")
     ax.set_ylabel("estimated tempo (BPM)")
-    ax.legend()
+    ax.legend(fontsize=7)
     fig.tight_layout()
-    fig.savefig(os.path.join(outdir, "tempo.png"), dpi=100)
+    fig.savefig(os.path.join(outdir, f"tempo-{name}.png"), dpi=100)
     plt.close(fig)
 
 
-def main():
-    results_path, outdir = sys.argv[1:3]
-    with open(results_path) as f:
-        results = json.load(f)
+def checksum_line(corpus):
+    c = corpus.get("checksums", {})
+    status = c.get("status", "?")
+    text = f"render checksums: **{status}** ({c.get('files', 0)} files, digest `{c.get('digest', '')[:16]}`)"
+    if c.get("changed"):
+        text += "; changed: " + ", ".join(f"`{x}`" for x in c["changed"])
+    return text
+
+
+def corpus_section(results, outdir):
     rows = results["rows"]
+    corpus = results["corpus"]
     audio_s = sum(r["piece"]["duration_s"] for r in rows)
-    md = [f"# Beat, tempo and meter evaluation", "",
-          f"{results['created']}, commit {git_rev()}, {machine()}.", "",
-          f"Corpus: {len(rows)} generated pieces, {audio_s / 60:.1f} min of audio "
-          f"(44.1 kHz stereo), meters: "
-          + ", ".join(f"{m} ×{sum(r['piece']['meter'] == m for r in rows)}" for m in METERS) + ".", "",
-          "## Summary", ""]
-    md += main_table(rows)
-    md += ["",
-           "All figures in percent except times. Beat metrics from mir_eval (beats before 5 s trimmed, as is "
-           "standard). For our engine the beats are every second mark in the phase of the first downbeat. "
-           "Tempo: Acc1 within 4 %, Acc2 also at ×2, ×½, ×3, ×⅓. Meter: the time-signature index equals the "
-           "eighth notes per bar of the written meter (6/8 → 6, displayed 3/4). Bar length: index × mark "
-           "spacing within 4 % of the true bar. CPU s: user + system time of the processes over the whole "
-           "corpus (ours: `ryvbeat analyze`, decoding included; aubio: `aubiotrack`), measured interleaved in "
-           "this run; speed vs aubio = aubio CPU time / ours (above 1: faster than aubio).", "",
-           "## Raw marks (half a beat apart) of our engine", "",
-           "| system | F vs beats | AMLt vs beats | F vs half-beat grid | downbeat F, app's indicator rule |",
-           "|---|---|---|---|---|"]
-    for key, label in SYSTEMS[:2]:
-        s = summary(rows, key)
-        md.append(f"| {label} | {pct(s['raw_f'])} | {pct(s['raw_amlt'])} | {pct(s['raw_half_f'])} | {pct(s['db_app'])} |")
-    md += ["", "## Timing of the beats", "",
-           "Median signed offset of the estimated beats from the true beats, over the files where the "
-           "system has the right tempo (Acc1) and beat F above 0.9; a large constant value would mean a "
-           "shifted beat list.", "", "| system | files | median offset ms | 10th / 90th percentile ms |",
-           "|---|---|---|---|"]
-    for key, label in SYSTEMS:
-        offs = [r[key]["score"]["offset_s"] for r in rows
-                if r[key]["score"]["tempo"]["acc1"] and r[key]["score"]["beats"]["f"] > 0.9
-                and r[key]["score"]["offset_s"] is not None]
-        if offs:
-            p10, p90 = np.percentile(offs, [10, 90]) * 1000
-            md.append(f"| {label} | {len(offs)} | {1000 * np.median(offs):+.1f} | {p10:+.1f} / {p90:+.1f} |")
-    md += ["", "## By meter", ""] + per_meter_table(rows)
-    md += ["", "## Where we are worse than the peer", ""] + worse_than_peer(rows)
-    md += ["", "## Per file", "", "Offset: median signed distance from each true beat (after 5 s) to the "
-           "nearest estimated beat; a constant non-zero value would mean a shifted beat list.", ""]
-    md += per_file_table(rows)
-    md += ["", "![per-file F-measure](fmeasure.png)", "", "![tempo](tempo.png)", ""]
-    plots(rows, outdir)
-    with open(os.path.join(outdir, "report.md"), "w") as f:
-        f.write("\n".join(md))
-    print("\n".join(main_table(rows)))
+    md = [f"## Corpus {corpus['name']}: {corpus['title']}", "",
+          f"{len(rows)} pieces, {audio_s / 60:.1f} min of audio (44.1 kHz stereo), meters: "
+          + ", ".join(f"{m} ×{sum(r['piece']['meter'] == m for r in rows)}" for m in METERS
+                      if any(r["piece"]["meter"] == m for r in rows))
+          + f"; seed {corpus.get('seed')}; {checksum_line(corpus)}.", ""]
+    md += summary_table(results)
+    md += ["", "### By meter", "", "Beat F / AMLt / tempo Acc2 per written meter.", ""] + per_meter_table(results)
+    md += ["", "### Tempo ratios", "", "Files by the ratio of the system's tempo to the true tempo (within 4 %).",
+           ""] + ratio_table(results)
+    md += ["", "### Our engine's own figures", ""] + ours_table(results)
+    md += ["", "### Timing of the beats", "", "Median signed offset of the estimated beats from the true beats, "
+           "over the files where the system has the right tempo (Acc1) and beat F above 0.9; a large constant "
+           "value means a shifted beat list.", ""] + offset_table(results)
+    md += ["", "### Where v3 is worse than the best peer on the file (beat F lower by more than 0.05)", ""]
+    md += worse_than_peers(results)
+    bpm, fm = per_file_tables(results)
+    md += ["", "### Per file: tempo (BPM)", ""] + bpm + ["", "### Per file: beat F", ""] + fm
+    name = corpus["name"]
+    md += ["", f"![per-file F-measure](fmeasure-{name}.png)", "", f"![tempo](tempo-{name}.png)", ""]
+    plots(results, outdir)
+    return md
+
+
+def systems_section(results):
+    lines = ["| system | version | how it runs |", "|---|---|---|"]
+    for sy in results["systems"]:
+        lines.append(f"| {sy['label']} | {sy['version']} | {sy['note'] or 'ryvbeat analyze, one process per file'}"
+                     + (f"; **not run: {sy['missing']}**" if sy["missing"] else "") + " |")
+    return lines
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("outdir")
+    ap.add_argument("results", nargs="+")
+    ap.add_argument("--robustness")
+    ap.add_argument("--elapsed-s", type=float)
+    args = ap.parse_args()
+    all_results = []
+    for path in args.results:
+        with open(path) as f:
+            all_results.append(json.load(f))
+    robust = None
+    if args.robustness:
+        with open(args.robustness) as f:
+            robust = json.load(f)
+    first = all_results[0]
+    md = ["# Beat, tempo and meter evaluation", "",
+          f"{first['created']}, commit {git_rev()}, {machine()}"
+          + (f"; whole evaluation {args.elapsed_s / 60:.1f} min wall time" if args.elapsed_s else "") + ".", "",
+          "## Systems", ""] + systems_section(first)
+    md += ["", "Figures in percent except × real time. Beat F-measure (70 ms), CMLt and AMLt from mir_eval, beats "
+           "before 5 s trimmed. Our engine's beats are every second mark in the phase of the first downbeat. "
+           "Tempo: each system's own overall tempo; Acc1 within 4 %, Acc2 also at ×2, ×½, ×3, ×⅓. Downbeat F "
+           "at 70 ms, n/a for systems without downbeats. Meter (bar length): the system's beats per bar times "
+           "its median beat period within 4 % of the true bar; the QM tracker does not estimate the meter and "
+           "is given 4 beats per bar. × real time: audio duration over the user + system CPU time of the "
+           "system's whole processes (start-up and decoding included), all systems interleaved file by file in "
+           "this run. Failures: files where the system exited with an error, printed nothing usable or refused "
+           "the file.", ""]
+    for results in all_results:
+        md += corpus_section(results, args.outdir)
+    if robust:
+        md += ["## Robustness", "", "Input without a beat: 30 s of digital silence and of white noise (-20 dBFS, "
+               "seeded). The right answer is no tempo; \"refused\" means the system exited with an error.", "",
+               checksum_line(robust["corpus"]) + ".", ""] + robustness_table(robust)
+    digest = scores_digest(all_results + ([robust] if robust else []))
+    md += ["", "## Reproducibility", "",
+           "Equal digests in two runs mean identical renders (corpus) and identical tempi, beats and scores "
+           "(everything but the times).", ""]
+    for results in all_results + ([robust] if robust else []):
+        md.append(f"- corpus {results['corpus']['name']}: `{results['corpus'].get('checksums', {}).get('digest', '')}`")
+    md.append(f"- scores: `{digest}`")
+    with open(os.path.join(args.outdir, "report.md"), "w") as f:
+        f.write("\n".join(md) + "\n")
+    for results in all_results:
+        print(f"{results['corpus']['name']}:")
+        print("\n".join(summary_table(results)))
+    if robust:
+        print("\n".join(robustness_table(robust)))
+    for results in all_results + ([robust] if robust else []):
+        print(f"corpus digest {results['corpus']['name']}: {results['corpus'].get('checksums', {}).get('digest', '')}")
+    print(f"scores digest: {digest}")
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     main()

@@ -1,43 +1,19 @@
-"""The evaluation corpus: which accompaniment grooves, meters, tempi and
-lengths make up the generated pieces, and the few grooves written here
-because the accompaniment library has none in that meter (2/4, 5/4 rock, 7/8).
+"""The first evaluation corpus: accompaniment grooves of mma's standard
+library, plus the few written here because the library has none in that meter
+(2/4, 5/4 rock, 7/8), rendered with the FluidR3 General MIDI soundfont.
 
-Each piece is described musically: `bpb` beats per bar, `tempo` in beats
-per minute of that beat. `unit` says how many MIDI quarter notes one musical
-beat spans in the groove (the library writes some 6/8 grooves in quarter
-notes standing for eighths), and `time` is the groove's bar length in MIDI
-quarter notes.
+Every random choice is seeded: mma humanises timing, velocity and voicing
+with Python's random generator, which `SEED` (plus the piece's index) fixes.
 """
 
-from dataclasses import dataclass, field
+from piece import piece as _p
 
-
-@dataclass
-class Piece:
-    name: str
-    groove: str
-    meter: str          # written meter, "4/4", "6/8", ...
-    bpb: int            # musical beats per bar (6/8: 2 dotted quarters)
-    time: int           # bar length of the groove in MIDI quarter notes
-    unit: float         # MIDI quarter notes per musical beat
-    tempo: float        # musical beats per minute at the start
-    seconds: float      # target length
-    pickup: int = 0     # beats heard before the first downbeat
-    # Tempo changes: (bar, new musical tempo, ramp length in beats; 0 = at once)
-    changes: list = field(default_factory=list)
-    custom: str = ""    # name of a groove defined in CUSTOM_GROOVES
-
-
-def _p(name, groove, meter, tempo, seconds, **kw):
-    table = {
-        "4/4": (4, 4, 1.0), "3/4": (3, 3, 1.0), "2/4": (2, 2, 1.0),
-        "5/4": (5, 5, 1.0), "7/8": (7, 7, 1.0),
-        "6/8q": (2, 2, 1.0),    # groove bar = 2 quarters, each a dotted quarter
-        "6/8e": (2, 6, 3.0),    # groove bar = 6 quarters, each an eighth
-    }
-    bpb, time, unit = table[meter]
-    return Piece(name, groove, meter[:3], bpb, time, unit, tempo, seconds, **kw)
-
+NAME = "gm-grooves"
+TITLE = "mma grooves, FluidR3 GM soundfont"
+SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+SAMPLE_RATE = 44100
+GAIN = 0.5
+SEED = 20261213
 
 PIECES = [
     # 4/4, many styles across the tempo range

@@ -1,0 +1,39 @@
+"""One piece of a generated corpus, described musically.
+
+`bpb` is the musical beats per bar, `tempo` the beats per minute of that beat.
+`unit` says how many MIDI quarter notes one musical beat spans in the groove
+(accompaniment libraries write some 6/8 grooves in quarter notes standing for
+eighths), and `time` is the groove's bar length in MIDI quarter notes.
+"""
+
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Piece:
+    name: str
+    groove: str
+    meter: str          # written meter, "4/4", "6/8", ...
+    bpb: int            # musical beats per bar (6/8: 2 dotted quarters)
+    time: int           # bar length of the groove in MIDI quarter notes
+    unit: float         # MIDI quarter notes per musical beat
+    tempo: float        # musical beats per minute at the start
+    seconds: float      # target length
+    pickup: int = 0     # beats heard before the first downbeat
+    # Tempo changes: (bar, new musical tempo, ramp length in beats; 0 = at once)
+    changes: list = field(default_factory=list)
+    custom: str = ""    # name of a groove defined by the corpus itself
+
+
+# Written meter -> (musical beats per bar, groove bar in MIDI quarters, quarters per beat)
+METER_LAYOUTS = {
+    "4/4": (4, 4, 1.0), "3/4": (3, 3, 1.0), "2/4": (2, 2, 1.0),
+    "5/4": (5, 5, 1.0), "7/8": (7, 7, 1.0),
+    "6/8q": (2, 2, 1.0),    # groove bar = 2 quarters, each a dotted quarter
+    "6/8e": (2, 6, 3.0),    # groove bar = 6 quarters, each an eighth
+}
+
+
+def piece(name, groove, meter, tempo, seconds, **kw):
+    bpb, time, unit = METER_LAYOUTS[meter]
+    return Piece(name, groove, meter[:3], bpb, time, unit, tempo, seconds, **kw)
