@@ -18,7 +18,7 @@ endif()
 set(_cache_dir "${RYV_ROOT}/tools/ryvbeat")
 if(EXISTS "${_cache_dir}/AnalysisCache.cpp" AND TARGET ryvBEATDemoCore)
   ryv_add_fuzzer(fuzz_cache SOURCES cache/CacheFuzzer.cpp "${_cache_dir}/AnalysisCache.cpp"
-                 "${_cache_dir}/ContentHash.cpp" "${_cache_dir}/DisplayText.cpp" LIBS ryvBEATDemoCore ryvBEAT)
+                 "${_cache_dir}/ContentHash.cpp" "${_cache_dir}/DisplayText.cpp" LIBS ryvBEATDemoCore EngineDriver)
   target_include_directories(fuzz_cache PRIVATE "${_cache_dir}")
   list(APPEND _juce_fuzzers fuzz_cache)
 endif()
