@@ -1,10 +1,18 @@
 # Shared helpers for every subsystem, test and benchmark of the project.
 
-# Adds a subsystem folder when it exists, so that partial checkouts still configure.
-function(ryv_add_subsystem dir)
-  if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
+# A part named by the build that is missing is a configure error: a renamed or
+# lost folder must never leave a smaller build (or a smaller test suite) that
+# still passes.
+function(ryv_require_folder dir)
+  if(NOT EXISTS "${dir}/CMakeLists.txt")
+    message(FATAL_ERROR "Missing part of the build: ${dir}/CMakeLists.txt")
   endif()
+endfunction()
+
+# Adds a subsystem folder of the repository root.
+function(ryv_add_subsystem dir)
+  ryv_require_folder("${CMAKE_SOURCE_DIR}/${dir}")
+  add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
 endfunction()
 
 # Our own code is -Wall -Wextra clean; RYV_WERROR (CI) turns warnings into errors.
@@ -51,13 +59,12 @@ function(ryv_add_bench name)
   set_property(GLOBAL APPEND PROPERTY RYV_BENCHMARKS ${name})
 endfunction()
 
-# Adds each named child folder of the current folder that has a CMakeLists.txt.
+# Adds each named child folder of the current folder; every one must exist.
 # Subsystems made of several components (ryvBEAT, ControllableLib) use it so
 # that each component keeps its own build file.
 function(ryv_add_children)
   foreach(child IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
-      add_subdirectory(${child})
-    endif()
+    ryv_require_folder("${CMAKE_CURRENT_SOURCE_DIR}/${child}")
+    add_subdirectory(${child})
   endforeach()
 endfunction()

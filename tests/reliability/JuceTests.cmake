@@ -42,9 +42,7 @@ target_compile_definitions(reliabilityStateTest PRIVATE
 ryv_add_unprivileged_test(reliabilityStatePermissionsTest reliabilityStateTest
   CorruptState.AFailedSaveLeavesThePreviousFileWhole)
 
-# The analyser's cache, once the command-line tool is part of the build.
-if(TARGET ryvbeatCore)
-  ryv_add_test(reliabilityCacheTest LABEL reliability CUSTOM_MAIN
-    SOURCES CorruptCacheTest.cpp ${_juce_main}
-    LIBS ryvbeatCore)
-endif()
+# The analyser's cache.
+ryv_add_test(reliabilityCacheTest LABEL reliability CUSTOM_MAIN
+  SOURCES CorruptCacheTest.cpp ${_juce_main}
+  LIBS ryvbeatCore)
