@@ -1,15 +1,15 @@
-# The bad-input catalogue through the application's analysis chain (needs JUCE and the app's core).
+# The bad-input catalogue through the analysis chain (needs JUCE and the analysis core).
 set(_juce_main "${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp")
 ryv_add_test(reliabilityFileTest LABEL reliability CUSTOM_MAIN
   SOURCES FileCatalogueTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore)
+  LIBS ryvAnalysisCore)
 target_include_directories(reliabilityFileTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
 target_compile_definitions(reliabilityFileTest PRIVATE
   RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 ryv_add_test(reliabilityThreadTest LABEL reliability CUSTOM_MAIN
   SOURCES ThreadingTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore)
+  LIBS ryvAnalysisCore)
 target_include_directories(reliabilityThreadTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
 
 # The permission cases cannot fail for root; a root run repeats them as the user nobody.
@@ -25,7 +25,7 @@ ryv_add_unprivileged_test(reliabilityFilePermissionsTest reliabilityFileTest
 # Hours of audio and hundreds of files: not part of the regular suite.
 option(RYV_STRESS_TESTS "Register the long stress tests (label stress) with CTest" OFF)
 add_executable(reliabilityStressTest StressTest.cpp ${_juce_main})
-target_link_libraries(reliabilityStressTest PRIVATE GTest::gtest ryvBEATDemoCore)
+target_link_libraries(reliabilityStressTest PRIVATE GTest::gtest ryvAnalysisCore)
 target_include_directories(reliabilityStressTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL"
                                                          "${CMAKE_SOURCE_DIR}/tests/common")
 ryv_warnings(reliabilityStressTest)
@@ -36,7 +36,7 @@ endif()
 
 ryv_add_test(reliabilityStateTest LABEL reliability CUSTOM_MAIN
   SOURCES CorruptStateTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore ControllableToolbox)
+  LIBS ryvAnalysisCore ControllableToolbox)
 target_compile_definitions(reliabilityStateTest PRIVATE
   RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 ryv_add_unprivileged_test(reliabilityStatePermissionsTest reliabilityStateTest

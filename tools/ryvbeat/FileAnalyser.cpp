@@ -7,7 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "AudioInput.h"
-#include "DisplayText.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace ryvbeat
 {
@@ -226,8 +226,8 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     if (bStore)
         storeInCache(m_options, lookup, result);
 
-    if (result.error.empty() && result.durationInSeconds() < kMinimumLengthInSeconds)
-        result.warnings.push_back(kTooShortMessage);
+    if (result.error.empty() && result.durationInSeconds() < ResultText::kMinimumLengthInSeconds)
+        result.warnings.push_back(ResultText::kTooShort);
     if (result.error.empty())
         result.warnings.insert(result.warnings.end(), audio.warnings.begin(), audio.warnings.end());
     return result;

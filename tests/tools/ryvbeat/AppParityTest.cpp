@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ClickTrack.h"
-#include "DisplayText.h"
 #include "FileAnalyser.h"
 #include "ScriptedEngine.h"
-#include "ryvBEATDemo/ResultText.h"
 #include "sonicCL/audio/SonicRyvbeatSource.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace
 {
@@ -99,7 +98,7 @@ TEST(AppParity, UnreadableFileReachesNoEngineOnEitherPath)
     ryvbeat::AnalysisOptions options;
     options.engineFactory = factory;
     const auto tool = ryvbeat::FileAnalyser(options).analyse(temp.getFile().getFullPathName().toStdString());
-    EXPECT_EQ(tool.error, ryvbeat::kUnsupportedFormatMessage);
+    EXPECT_EQ(tool.error, ResultText::kUnsupportedFormat);
 
     // The application asks the format manager the same question before it analyses.
     juce::AudioFormatManager formats;
