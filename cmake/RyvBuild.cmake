@@ -23,20 +23,27 @@ function(ryv_warnings target)
   endif()
 endfunction()
 
-# ryv_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [CUSTOM_MAIN] [TIMEOUT s])
+# ryv_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI]
+#              [JUCE_MAIN | GUI_MAIN | CUSTOM_MAIN] [TIMEOUT s])
 # One GoogleTest executable per subsystem, registered with CTest under a label.
 # GUI tests need an X server; test.sh runs ctest under xvfb-run when none is there.
-# CUSTOM_MAIN: the sources bring their own main (for example to start JUCE's
-# message manager before the tests run).
+# The headers of tests/support are visible to every test.
+# JUCE_MAIN: main() starts JUCE's message manager before the tests run.
+# GUI_MAIN:  the same for tests with real windows, also on a bare X server.
+# CUSTOM_MAIN: the sources bring their own main.
 function(ryv_add_test name)
-  cmake_parse_arguments(T "GUI;CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;JUCE_MAIN;GUI_MAIN;CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_CUSTOM_MAIN)
+  if(T_JUCE_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ryvTestJuceMain ${T_LIBS})
+  elseif(T_GUI_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ryvTestGuiMain ${T_LIBS})
+  elseif(T_CUSTOM_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
   endif()
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/common")
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   ryv_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT T_TIMEOUT)
