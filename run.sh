@@ -9,8 +9,9 @@ caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 . scripts/ccache-env.sh
+. scripts/build-helpers.sh
 ./scripts/install-deps.sh
-cmake -S . -B build >&2
+ryv_configure build
 
 if [ "${1:-}" = "--app" ]; then
   cmake --build build -j"$(nproc)" --target ryvBEATDemo >&2

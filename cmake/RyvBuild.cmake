@@ -1,10 +1,18 @@
 # Shared helpers for every subsystem, test and benchmark of the project.
 
-# Adds a subsystem folder when it exists, so that partial checkouts still configure.
-function(ryv_add_subsystem dir)
-  if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
+# A part named by the build that is missing is a configure error: a renamed or
+# lost folder must never leave a smaller build (or a smaller test suite) that
+# still passes.
+function(ryv_require_folder dir)
+  if(NOT EXISTS "${dir}/CMakeLists.txt")
+    message(FATAL_ERROR "Missing part of the build: ${dir}/CMakeLists.txt")
   endif()
+endfunction()
+
+# Adds a subsystem folder of the repository root.
+function(ryv_add_subsystem dir)
+  ryv_require_folder("${CMAKE_SOURCE_DIR}/${dir}")
+  add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
 endfunction()
 
 # Our own code is -Wall -Wextra clean; RYV_WERROR (CI) turns warnings into errors.
@@ -15,20 +23,27 @@ function(ryv_warnings target)
   endif()
 endfunction()
 
-# ryv_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [CUSTOM_MAIN] [TIMEOUT s])
+# ryv_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI]
+#              [JUCE_MAIN | GUI_MAIN | CUSTOM_MAIN] [TIMEOUT s])
 # One GoogleTest executable per subsystem, registered with CTest under a label.
 # GUI tests need an X server; test.sh runs ctest under xvfb-run when none is there.
-# CUSTOM_MAIN: the sources bring their own main (for example to start JUCE's
-# message manager before the tests run).
+# The headers of tests/support are visible to every test.
+# JUCE_MAIN: main() starts JUCE's message manager before the tests run.
+# GUI_MAIN:  the same for tests with real windows, also on a bare X server.
+# CUSTOM_MAIN: the sources bring their own main.
 function(ryv_add_test name)
-  cmake_parse_arguments(T "GUI;CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;JUCE_MAIN;GUI_MAIN;CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_CUSTOM_MAIN)
+  if(T_JUCE_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ryvTestJuceMain ${T_LIBS})
+  elseif(T_GUI_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ryvTestGuiMain ${T_LIBS})
+  elseif(T_CUSTOM_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
   endif()
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/common")
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   ryv_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT T_TIMEOUT)
@@ -51,13 +66,12 @@ function(ryv_add_bench name)
   set_property(GLOBAL APPEND PROPERTY RYV_BENCHMARKS ${name})
 endfunction()
 
-# Adds each named child folder of the current folder that has a CMakeLists.txt.
+# Adds each named child folder of the current folder; every one must exist.
 # Subsystems made of several components (ryvBEAT, ControllableLib) use it so
 # that each component keeps its own build file.
 function(ryv_add_children)
   foreach(child IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
-      add_subdirectory(${child})
-    endif()
+    ryv_require_folder("${CMAKE_CURRENT_SOURCE_DIR}/${child}")
+    add_subdirectory(${child})
   endforeach()
 endfunction()

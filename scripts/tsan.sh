@@ -6,25 +6,21 @@
 #   scripts/tsan.sh [ctest arguments...]   default: the threading tests listed below
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/build-helpers.sh"
 build="${RYV_TSAN_BUILD_DIR:-$root/build-rely-tsan}"
 jobs="${RYV_JOBS:-2}"
 # Test executables with threads in them; ctest -R pattern.
 default_tests='^(ryvbeatProgramTests|ryvBEATDemoGUITests|ControllableLibTests|ControllableAudioTests|sonicCLTests|ryvBEATDemoCoreTests|reliabilityEngineTest|reliabilityFileTest|reliabilityThreadTest|kxoVecLibTests)$'
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYV_BUILD_BENCH=OFF \
+CC=clang CXX=clang++ ryv_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYV_BUILD_BENCH=OFF \
       -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 targets=$(echo "$default_tests" | tr -d "^()$" | tr "|" " ")
 cmake --build "$build" -j"$jobs" --target $targets
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 args=("$@")
 [[ ${#args[@]} -eq 0 ]] && args=(-R "$default_tests")
-run=(ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE stress "${args[@]}")
 # The analysis task's tests open its progress window.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-  "${run[@]}"
-fi
+ryv_with_display ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE stress "${args[@]}"

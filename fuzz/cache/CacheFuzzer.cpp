@@ -62,25 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     if (sRecord.finishResult != CryvBEAT_If::kNoError)
         return 0;
 
-    CryvBEAT_If* pEngine = nullptr;
-    if (CryvBEAT_If::CreateInstance(pEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.f) != 0 || !pEngine)
+    // Installed and processed through the engine driver, as the analyser does.
+    CEngineDriver driver;
+    if (driver.start(44100, 2) != 0)
         return 0;
-    if (pEngine->SetPreAnalysisResult(sRecord.onsets.data(), static_cast<int>(sRecord.onsets.size()),
-                                      sRecord.grids.data(), 7, sRecord.state, sRecord.downbeatPos,
-                                      sRecord.meterPeriod) == CryvBEAT_If::kNoError)
-    {
-        pEngine->SetInitialBPMEstimate(sRecord.initialTempo);
-        if (pEngine->Process(0.f, 0, false, false) == CryvBEAT_If::kNoError)
-        {
-            stBeatInfo sBeat;
-            const int iNumOfBeats = pEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable);
-            for (int i = 0; i < iNumOfBeats; ++i)
-                pEngine->GetBeatMark(&sBeat, i, CryvBEAT_If::kTempoVariable);
-            const int iTimeSig = pEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable);
-            pEngine->GetFirstDownBeatEstimate(iTimeSig, CryvBEAT_If::kTempoVariable);
-            pEngine->GetOverallTempo(CryvBEAT_If::kTempoStraight);
-        }
-    }
-    CryvBEAT_If::DestroyInstance(pEngine);
+    if (driver.installFirstPass(sRecord) == CryvBEAT_If::kNoError)
+        driver.finish();
     return 0;
 }

@@ -362,9 +362,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     FuzzedDataProvider fdp(pData, iSize);
     const int iVersionPick = fdp.ConsumeIntegralInRange<int>(0, 7);
-    // An unknown version value is not fuzzed here: the version enumeration has no fixed underlying
-    // type, so 2 is not a valid value (see the reliability test UnknownEngineVersion).
-    const int iVersion = iVersionPick >= 5 ? CryvBEAT_If::kEngineV0 : CryvBEAT_If::kEngineV3;
+    // The version enumeration is int-based, so an unknown value such as 2 is a valid argument
+    // and must come back as success without an instance.
+    const int iVersion = iVersionPick >= 5   ? CryvBEAT_If::kEngineV0
+                         : iVersionPick == 4 ? 2
+                                             : CryvBEAT_If::kEngineV3;
     const int iSampleRate = pickSampleRate(fdp);
     int iNumOfChannels = fdp.ConsumeIntegralInRange<int>(-1, 8);
     if (iNumOfChannels == 8 && fdp.ConsumeBool())

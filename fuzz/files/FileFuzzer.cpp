@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "JuceFuzzSupport.h"
-#include "ryvBEATDemo/AudioAnalysisRun.h"
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
+#include "sonicCL/analysis/AudioAnalysisRun.h"
+#include "sonicCL/analysis/RyvbeatAudioChain.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "ControllableLib/api/ParameterType.h"
-#include "ryvBEATDemo/AudioAnalysisRun.h"
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
+#include "sonicCL/analysis/AudioAnalysisRun.h"
+#include "sonicCL/analysis/RyvbeatAudioChain.h"
 
 namespace reltest
 {

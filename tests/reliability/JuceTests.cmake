@@ -1,16 +1,13 @@
-# The bad-input catalogue through the application's analysis chain (needs JUCE and the app's core).
-set(_juce_main "${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp")
-ryv_add_test(reliabilityFileTest LABEL reliability CUSTOM_MAIN
-  SOURCES FileCatalogueTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore)
-target_include_directories(reliabilityFileTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
+# The bad-input catalogue through the analysis chain (needs JUCE and the analysis core).
+ryv_add_test(reliabilityFileTest LABEL reliability JUCE_MAIN
+  SOURCES FileCatalogueTest.cpp
+  LIBS ryvAnalysisCore)
 target_compile_definitions(reliabilityFileTest PRIVATE
   RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
-ryv_add_test(reliabilityThreadTest LABEL reliability CUSTOM_MAIN
-  SOURCES ThreadingTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore)
-target_include_directories(reliabilityThreadTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL")
+ryv_add_test(reliabilityThreadTest LABEL reliability JUCE_MAIN
+  SOURCES ThreadingTest.cpp
+  LIBS ryvAnalysisCore)
 
 # The permission cases cannot fail for root; a root run repeats them as the user nobody.
 function(ryv_add_unprivileged_test name target filter)
@@ -24,27 +21,23 @@ ryv_add_unprivileged_test(reliabilityFilePermissionsTest reliabilityFileTest
 
 # Hours of audio and hundreds of files: not part of the regular suite.
 option(RYV_STRESS_TESTS "Register the long stress tests (label stress) with CTest" OFF)
-add_executable(reliabilityStressTest StressTest.cpp ${_juce_main})
-target_link_libraries(reliabilityStressTest PRIVATE GTest::gtest ryvBEATDemoCore)
-target_include_directories(reliabilityStressTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/sonicCL"
-                                                         "${CMAKE_SOURCE_DIR}/tests/common")
+add_executable(reliabilityStressTest StressTest.cpp)
+target_link_libraries(reliabilityStressTest PRIVATE GTest::gtest ryvTestJuceMain ryvAnalysisCore)
 ryv_warnings(reliabilityStressTest)
 if(RYV_STRESS_TESTS)
   add_test(NAME reliabilityStressTest COMMAND reliabilityStressTest --gtest_color=no)
   set_tests_properties(reliabilityStressTest PROPERTIES LABELS "reliability;stress" TIMEOUT 3600)
 endif()
 
-ryv_add_test(reliabilityStateTest LABEL reliability CUSTOM_MAIN
-  SOURCES CorruptStateTest.cpp ${_juce_main}
-  LIBS ryvBEATDemoCore ControllableToolbox)
+ryv_add_test(reliabilityStateTest LABEL reliability JUCE_MAIN
+  SOURCES CorruptStateTest.cpp
+  LIBS ryvAnalysisCore ControllableToolbox)
 target_compile_definitions(reliabilityStateTest PRIVATE
   RYV_RELIABILITY_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 ryv_add_unprivileged_test(reliabilityStatePermissionsTest reliabilityStateTest
   CorruptState.AFailedSaveLeavesThePreviousFileWhole)
 
-# The analyser's cache, once the command-line tool is part of the build.
-if(TARGET ryvbeatCore)
-  ryv_add_test(reliabilityCacheTest LABEL reliability CUSTOM_MAIN
-    SOURCES CorruptCacheTest.cpp ${_juce_main}
-    LIBS ryvbeatCore)
-endif()
+# The analyser's cache.
+ryv_add_test(reliabilityCacheTest LABEL reliability JUCE_MAIN
+  SOURCES CorruptCacheTest.cpp
+  LIBS ryvbeatCore)

@@ -13,7 +13,7 @@
 #include "ControllableAudio/sources/GainAudioSource.h"
 #include "ControllableLib/ControllableLib.h"
 #include "MessageLoop.h"
-#include "ryvBEATDemo/BeatClicker.h"
+#include "sonicCL/playback/BeatClicker.h"
 
 using namespace kxoControllableAPI;
 

@@ -2,13 +2,13 @@
 // rules, the analysis pass and chain on generated files, the timing provider,
 // the beat clicker pulled offline, and the beat indicator's colours.
 #include "DemoTestSupport.h"
-#include "ryvBEATDemo/AudioAnalysisRun.h"
 #include "ryvBEATDemo/BeatBlinkie.h"
-#include "ryvBEATDemo/BeatClicker.h"
 #include "ryvBEATDemo/CkxoFileExtensionCheck.h"
 #include "ryvBEATDemo/CommandLineOptions.h"
-#include "ryvBEATDemo/ResultText.h"
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
+#include "sonicCL/analysis/AudioAnalysisRun.h"
+#include "sonicCL/analysis/RyvbeatAudioChain.h"
+#include "sonicCL/playback/BeatClicker.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "ryvBEATDemo/CommandLineOptions.h"
 #include "ryvBEATDemo/MainAppWindow.h"
 #include "ryvBEATDemo/MainComponent.h"
-#include "ryvBEATDemo/ResultText.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace
 {
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, ShortFilesAreRefusedAndTwentySecondsPass)
 
     drop(clickTrack("SONG.WAV", 20.0, 2));
     expectResultShown();
-    EXPECT_EQ(message(), ResultText::formatTempo(main->getAnalysisChain().getOverallTempo()));
+    EXPECT_EQ(message(), juce::String(ResultText::formatTempo(main->getAnalysisChain().getOverallTempo())));
     EXPECT_NEAR(message().upToFirstOccurrenceOf(" ", false, false).getDoubleValue(), 120.0, 3.0);
     EXPECT_EQ(signature(), "Time signature: " +
                                MainComponent::formatSignature(main->getAnalysisChain().getTimeSignature()));

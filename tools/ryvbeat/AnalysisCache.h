@@ -1,6 +1,5 @@
 #pragma once
 // A folder of stored first-pass results, one file per audio content and engine.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +8,7 @@
 
 #include "AnalysisResult.h"
 #include "ContentHash.h"
-#include "OnsetTracking/BeatMarksIf.h"
-#include "ryvBEAT/ryvBEAT_If.h"
+#include "EngineDriver/EngineDriver.h"
 
 namespace ryvbeat
 {
@@ -27,19 +25,12 @@ struct CacheKey
     float segmentLengthInS = 0.f;
 };
 
-/** What GetPreAnalysisResult hands out, plus the initial tempo (which the
-    engine needs back to reproduce the same beats) and the outcome of
-    FinishPreAnalysis (kNotEnoughData is stored too: such a file has no beats). */
-struct PreAnalysisRecord
+/** The engine driver's stored first pass (what GetPreAnalysisResult hands
+    out, the initial tempo and the outcome of FinishPreAnalysis), plus the wall
+    time of the analysis that made the entry. */
+struct PreAnalysisRecord : stFirstPass
 {
-    int finishResult = 0;
-    std::vector<stBeatInfoEntry> onsets;
-    std::array<stBeatGrid, 7> grids{};
-    float state = 0.f;
-    int downbeatPos = 0;
-    int meterPeriod = 0;
-    float initialTempo = 0.f;
-    double computeSeconds = 0.0; // wall time of the analysis that made the entry
+    double computeSeconds = 0.0;
 };
 
 /** Entry files are written whole to a temporary file and renamed into place,

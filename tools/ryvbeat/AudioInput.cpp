@@ -11,8 +11,8 @@
 
 #include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
-#include "DisplayText.h"
 #include "OutputFile.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace ryvbeat
 {
@@ -184,7 +184,7 @@ bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& er
     auto reader = readerByContent(file);
     if (reader == nullptr)
     {
-        error = kUnsupportedFormatMessage;
+        error = ResultText::kUnsupportedFormat;
         return false;
     }
     if (reader->numChannels < 1 || reader->sampleRate <= 0.0)

@@ -2,7 +2,7 @@
 
 #include "ControllableAudio/sources/PcmFileExtent.h"
 #include "ControllableAudio/sources/StreamingAudioFileRecorder.h"
-#include "ryvBEATDemo/BeatClicker.h"
+#include "sonicCL/playback/BeatClicker.h"
 
 namespace ryvbeat
 {

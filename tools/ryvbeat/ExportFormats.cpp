@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DisplayText.h"
+#include "AnalysisResult.h"
 #include "ResultWriter.h"
 
 namespace ryvbeat

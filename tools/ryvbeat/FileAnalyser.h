@@ -8,6 +8,7 @@
 
 #include "AnalysisCache.h"
 #include "AnalysisResult.h"
+#include "EngineDriver/EngineDriver.h"
 
 namespace ryvbeat
 {
@@ -15,18 +16,15 @@ struct AnalysisOptions
 {
     EngineChoice engine = EngineChoice::v3;
     BeatListChoice list = BeatListChoice::tracked;
-    const AnalysisCache* cache = nullptr; // none: always compute
-    int blockSize = 512;                  // the application's block size
-    float segmentLengthInS = 30.f;        // the application's meter segment length
+    const AnalysisCache* cache = nullptr;       // none: always compute
+    int blockSize = 512;                        // the application's block size
+    float segmentLengthInS = 30.f;              // the application's meter segment length
+    CEngineDriver::EngineFactory engineFactory; // empty: the real engine (tests substitute)
 };
 
-/** Calling protocol, as in the application: CreateInstance (rounded sample
-    rate, channels, engine, 30), PreAnalysis for every block of 512 samples,
-    FinishPreAnalysis(true) (kNotEnoughData ends the analysis quietly with no
-    beats), Process(0, 0, false, false) (kNotReady likewise), then the chosen
-    beat list, its time-signature index and first downbeat, the initial tempo
-    and both overall tempi. Engine failures become the application's error
-    sentences; a file shorter than 20 s carries the application's warning.
+/** Drives the engine through CEngineDriver, as the application's analysis
+    source does: the same protocol, blocks of 512 samples and error sentences;
+    a file shorter than 20 s carries the application's warning.
 
     With a cache, the first pass is looked up by the file's content; a hit
     installs it with SetPreAnalysisResult and SetInitialBPMEstimate instead of

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "DisplayText.h"
 #include "ResultWriter.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace ryvbeat
 {
@@ -146,11 +146,11 @@ std::string toJson(const AnalysisResult& r, bool bPretty, const std::string& ind
     s += sep + "\"engine\": \"" + toString(r.engine) + "\"";
     s += sep + "\"engine_version\": " + jsonString(r.engineVersion);
     s += sep + "\"tempo_bpm\": " + number(r.tempo);
-    s += sep + "\"tempo_text\": " + jsonString(formatTempo(r.tempo));
+    s += sep + "\"tempo_text\": " + jsonString(ResultText::formatTempo(r.tempo));
     s += sep + "\"tempo_straight_bpm\": " + number(r.tempoStraight);
     s += sep + "\"initial_tempo_bpm\": " + number(r.initialTempo);
     s += sep + "\"time_signature_index\": " + std::to_string(r.timeSignatureIdx);
-    const auto signature = formatSignature(r.timeSignatureIdx);
+    const auto signature = ResultText::formatSignature(r.timeSignatureIdx);
     s += sep + "\"time_signature\": " + (signature.empty() ? "null" : jsonString(signature));
     s += sep + "\"first_downbeat\": " + std::to_string(r.firstDownbeat);
     s += sep + "\"beat_list\": \"" + toString(r.list) + "\"";

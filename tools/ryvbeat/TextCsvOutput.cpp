@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DisplayText.h"
 #include "ResultWriter.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace ryvbeat
 {
@@ -70,12 +70,12 @@ public:
             s += "  " + warning + "\n";
         if (r.sampleRate > 0.0)
         {
-            s += "  " + formatTempo(r.tempo) + "\n";
+            s += "  " + ResultText::formatTempo(r.tempo) + "\n";
             // Without a bar period there is no signature to show.
             if (r.timeSignatureIdx > 0)
-                s += "  Time signature: " + formatSignature(r.timeSignatureIdx) + "\n";
-            s += "  straight tempo " + formatTempo(r.tempoStraight) + ", initial estimate " +
-                 formatTempo(r.initialTempo) + "\n";
+                s += "  Time signature: " + ResultText::formatSignature(r.timeSignatureIdx) + "\n";
+            s += "  straight tempo " + ResultText::formatTempo(r.tempoStraight) + ", initial estimate " +
+                 ResultText::formatTempo(r.initialTempo) + "\n";
             s += "  " + std::to_string(r.beats.size()) + " beat marks (" + toString(r.list) + " list), " +
                  barText(r) + "\n";
             s += beatsText(r);
@@ -121,13 +121,14 @@ public:
         std::string message = r.error;
         for (const auto& warning : r.warnings)
             message += (message.empty() ? "" : " ") + warning;
-        const std::string prefix =
-            csvField(r.path) + "," + statusOf(r) + "," + csvField(message) + "," +
-            fixed(r.durationInSeconds(), 6) + "," + fixed(r.sampleRate, 0) + "," +
-            std::to_string(r.channels) + "," + toString(r.engine) + "," + r.engineVersion + "," +
-            shortest(r.tempo) + "," + shortest(r.tempoStraight) + "," + shortest(r.initialTempo) + "," +
-            std::to_string(r.timeSignatureIdx) + "," + csvField(formatSignature(r.timeSignatureIdx)) + "," +
-            std::to_string(r.firstDownbeat) + "," + toString(r.list) + ",";
+        const std::string prefix = csvField(r.path) + "," + statusOf(r) + "," + csvField(message) + "," +
+                                   fixed(r.durationInSeconds(), 6) + "," + fixed(r.sampleRate, 0) + "," +
+                                   std::to_string(r.channels) + "," + toString(r.engine) + "," +
+                                   r.engineVersion + "," + shortest(r.tempo) + "," +
+                                   shortest(r.tempoStraight) + "," + shortest(r.initialTempo) + "," +
+                                   std::to_string(r.timeSignatureIdx) + "," +
+                                   csvField(ResultText::formatSignature(r.timeSignatureIdx)) + "," +
+                                   std::to_string(r.firstDownbeat) + "," + toString(r.list) + ",";
         std::string rows;
         if (r.beats.empty())
             rows = prefix + ",,,,,,,\n";

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ryvBEATDemo/AudioAnalysisRun.h"
+#include "sonicCL/analysis/AudioAnalysisRun.h"
 
 /** Create it on the message thread, setAudioSource, then runThread: the worker
     rewinds the chain's root, prepares, pulls the file in blocks and releases

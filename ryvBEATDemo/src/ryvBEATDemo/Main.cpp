@@ -5,7 +5,7 @@
 #include <exception>
 #include <iostream>
 
-#include "ryvBEATDemo/BareXServerSupport.h"
+#include "SharedGUIComps/BareXServerSupport.h"
 #include "ryvBEATDemo/CommandLineOptions.h"
 #include "ryvBEATDemo/DisplayCheck.h"
 #include "ryvBEATDemo/RyvBEATDemoApplication.h"

@@ -2,7 +2,7 @@
 
 #include "SharedGUIComps/CkxoJFerromelColoursAndFills.h"
 #include "ryvBEATDemo/CkxoFileExtensionCheck.h"
-#include "ryvBEATDemo/ResultText.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace
 {
@@ -242,7 +242,8 @@ void MainComponent::showAnalysisOutcome()
     const juce::String error = m_pAnalysisChain->getErrorMessage();
     if (error.isNotEmpty())
         showFailure(error.trimEnd());
-    else if (m_dSampleRate <= 0.0 || static_cast<double>(m_iTotalLength) / m_dSampleRate < kMinimumSeconds)
+    else if (m_dSampleRate <= 0.0 ||
+             ResultText::isTooShort(static_cast<double>(m_iTotalLength) / m_dSampleRate))
         showFailure(ResultText::kTooShort);
     else if (m_pAnalysisChain->getNumberOfBeatMarks() <= 0 || m_pAnalysisChain->getOverallTempo() <= 0.0f)
         showFailure(ResultText::kNoBeats);

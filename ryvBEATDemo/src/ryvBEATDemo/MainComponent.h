@@ -10,9 +10,9 @@
 
 #include "ryvBEATDemo/AudioAnalysisTask.h"
 #include "ryvBEATDemo/BeatBlinkie.h"
-#include "ryvBEATDemo/BeatClicker.h"
-#include "ryvBEATDemo/ResultText.h"
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
+#include "sonicCL/analysis/RyvbeatAudioChain.h"
+#include "sonicCL/playback/BeatClicker.h"
+#include "sonicCL/text/ResultText.h"
 
 /** Screen states: idle (prompt, "Play" disabled) -> analysed (tempo and time
     signature, "Play" enabled) -> playing ("Pause") -> analysed again after a
@@ -55,7 +55,6 @@ public:
     };
 
     static constexpr int kBlockSize = 512;
-    static constexpr double kMinimumSeconds = 20.0;
     /** How often the indicator looks for a newly sounded beat while playing. */
     static constexpr int kIndicatorPollMs = 10;
     static constexpr float kMessageFontHeight = 15.0f;

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "DisplayText.h"
 #include "ResultWriter.h"
+#include "sonicCL/text/ResultText.h"
 
 namespace
 {
@@ -109,9 +109,9 @@ std::string written(ryvbeat::OutputFormat format, const ryvbeat::AnalysisResult&
 TEST(ResultWithoutBar, ShowsNoSignatureInAnyFormat)
 {
     const auto r = resultWithoutBar();
-    EXPECT_EQ(ryvbeat::formatSignature(0), "");
-    EXPECT_EQ(ryvbeat::formatSignature(8), "4/4");
-    EXPECT_EQ(ryvbeat::formatSignature(7), "7/8");
+    EXPECT_EQ(ResultText::formatSignature(0), "");
+    EXPECT_EQ(ResultText::formatSignature(8), "4/4");
+    EXPECT_EQ(ResultText::formatSignature(7), "7/8");
 
     const auto json = ryvbeat::toJson(r, false);
     EXPECT_NE(json.find("\"time_signature\": null"), std::string::npos) << json;

@@ -1,23 +1,8 @@
 #include "sonicCL/audio/SonicRyvbeatSource.h"
 
-namespace
-{
-CkxoJSonicRyvbeatSource::EngineFactory makeDefaultFactory()
-{
-    return {
-        [](CryvBEAT_If*& pEngine, int iSampleRate, int iNumChannels, CryvBEAT_If::eryvBEATVersion_t eVersion,
-           float fSegmentLength)
-        { return CryvBEAT_If::CreateInstance(pEngine, iSampleRate, iNumChannels, eVersion, fSegmentLength); },
-        [](CryvBEAT_If*& pEngine) { return CryvBEAT_If::DestroyInstance(pEngine); }};
-}
-} // namespace
+CkxoJSonicRyvbeatSource::CkxoJSonicRyvbeatSource() : CkxoJSonicRyvbeatSource(EngineFactory{}) {}
 
-CkxoJSonicRyvbeatSource::CkxoJSonicRyvbeatSource() : CkxoJSonicRyvbeatSource(makeDefaultFactory()) {}
-
-CkxoJSonicRyvbeatSource::CkxoJSonicRyvbeatSource(EngineFactory factory) : m_factory(std::move(factory))
-{
-    jassert(m_factory.create && m_factory.destroy);
-}
+CkxoJSonicRyvbeatSource::CkxoJSonicRyvbeatSource(EngineFactory factory) : m_driver(std::move(factory)) {}
 
 CkxoJSonicRyvbeatSource::~CkxoJSonicRyvbeatSource()
 {
@@ -26,41 +11,16 @@ CkxoJSonicRyvbeatSource::~CkxoJSonicRyvbeatSource()
 
 void CkxoJSonicRyvbeatSource::releaseSdkResources()
 {
-    if (m_pEngine != nullptr)
-        m_factory.destroy(m_pEngine);
-    m_pEngine = nullptr;
-}
-
-void CkxoJSonicRyvbeatSource::resetResults()
-{
-    m_sErrorMessage.clear();
-    m_aBeatInfos.clearQuick();
-    m_iNumberOfBeatMarks = 0;
-    m_iTimeSignature = 0;
-    m_iFirstDownBeat = 0;
-    m_fInitialBPM = 0.0f;
-    m_fOverallTempo = 0.0f;
-    m_fOverallTempoStraight = 0.0f;
-}
-
-void CkxoJSonicRyvbeatSource::appendError(const char* pcOperation, int iCode)
-{
-    m_sErrorMessage << "CryvBEAT_If::" << pcOperation << "() failed with error code " << iCode << ". ";
+    m_driver.releaseEngine();
 }
 
 void CkxoJSonicRyvbeatSource::prepareToPlay(int, double dSampleRate)
 {
-    releaseSdkResources();
-    resetResults();
-
-    const int iResult = m_factory.create(m_pEngine, juce::roundToInt(dSampleRate), m_iNumChannels,
-                                         CryvBEAT_If::kEngineV3, kSegmentLengthInS);
-    if (iResult != CryvBEAT_If::kNoError)
-    {
-        appendError("CreateInstance", iResult);
-        // A failed factory leaves the pointer null; make sure nothing half-made is used.
-        m_pEngine = nullptr;
-    }
+    stEngineSettings settings;
+    settings.eVersion = CryvBEAT_If::kEngineV3;
+    settings.fSegmentLengthInS = kSegmentLengthInS;
+    m_driver.start(juce::roundToInt(dSampleRate), m_iNumChannels, settings);
+    copyResults();
 
     m_iNumChannelPointers = juce::jmax(0, m_iNumChannels);
     m_ppfChannelPointers.calloc(static_cast<size_t>(juce::jmax(1, m_iNumChannelPointers)));
@@ -69,7 +29,7 @@ void CkxoJSonicRyvbeatSource::prepareToPlay(int, double dSampleRate)
 void CkxoJSonicRyvbeatSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& block)
 {
     jassert(block.buffer != nullptr && block.buffer->getNumChannels() == m_iNumChannels);
-    if (m_pEngine == nullptr || block.buffer == nullptr || block.numSamples <= 0)
+    if (!m_driver.hasEngine() || block.buffer == nullptr || block.numSamples <= 0)
         return;
 
     // The engine reads one pointer per configured channel. A block with fewer
@@ -81,42 +41,29 @@ void CkxoJSonicRyvbeatSource::getNextAudioBlock(const juce::AudioSourceChannelIn
     for (int c = 0; c < m_iNumChannelPointers; ++c)
         m_ppfChannelPointers[c] = block.buffer->getWritePointer(c % iBlockChannels, block.startSample);
 
-    const int iResult = m_pEngine->PreAnalysis(m_ppfChannelPointers.get(), block.numSamples);
-    // The first failing block explains the problem; later ones would only repeat it.
-    if (iResult != CryvBEAT_If::kNoError && m_sErrorMessage.isEmpty())
-        appendError("Process", iResult);
+    m_driver.feed(m_ppfChannelPointers.get(), block.numSamples);
 }
 
 void CkxoJSonicRyvbeatSource::releaseResources()
 {
-    if (m_pEngine == nullptr)
+    if (!m_driver.hasEngine())
         return;
+    m_driver.finish();
+    copyResults();
+}
 
-    int iResult = m_pEngine->FinishPreAnalysis(true);
-    // Too little material is not an error to report: the file simply has no beats.
-    if (iResult == CryvBEAT_If::kNotEnoughData)
-        return;
-    if (iResult != CryvBEAT_If::kNoError)
-        appendError("FinishPreAnalysis", iResult);
-
-    iResult = m_pEngine->Process(0.0f, 0, false, false);
-    if (iResult == CryvBEAT_If::kNotReady)
-        return;
-    if (iResult != CryvBEAT_If::kNoError)
-        appendError("Process", iResult);
-
-    m_iNumberOfBeatMarks = m_pEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable);
-    m_aBeatInfos.ensureStorageAllocated(m_iNumberOfBeatMarks);
-    for (int i = 0; i < m_iNumberOfBeatMarks; ++i)
-    {
-        m_pEngine->GetBeatMark(&m_sBeatScratch, i, CryvBEAT_If::kTempoVariable);
-        m_aBeatInfos.add(m_sBeatScratch);
-    }
-    m_iTimeSignature = m_pEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable);
-    m_iFirstDownBeat = m_pEngine->GetFirstDownBeatEstimate(m_iTimeSignature, CryvBEAT_If::kTempoVariable);
-    m_fInitialBPM = m_pEngine->GetInitialBPMEstimate();
-    m_fOverallTempo = m_pEngine->GetOverallTempo(CryvBEAT_If::kTempoVariable);
-    m_fOverallTempoStraight = m_pEngine->GetOverallTempo(CryvBEAT_If::kTempoStraight);
+void CkxoJSonicRyvbeatSource::copyResults()
+{
+    const auto& results = m_driver.results();
+    m_sErrorMessage = juce::String(m_driver.errorText());
+    m_aBeatInfos.clearQuick();
+    m_aBeatInfos.addArray(results.beats.data(), static_cast<int>(results.beats.size()));
+    m_iNumberOfBeatMarks = static_cast<int>(results.beats.size());
+    m_iTimeSignature = results.timeSignatureIdx;
+    m_iFirstDownBeat = results.firstDownbeat;
+    m_fInitialBPM = results.initialTempo;
+    m_fOverallTempo = results.overallTempo;
+    m_fOverallTempoStraight = results.overallTempoStraight;
 }
 
 juce::Array<int> CkxoJSonicRyvbeatSource::getBeatPositions() const

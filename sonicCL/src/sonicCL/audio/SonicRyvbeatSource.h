@@ -2,17 +2,16 @@
 // An audio source that hands everything it receives to one instance of the beat
 // analysis engine and keeps the engine's results once the stream ends. The
 // audio passes through unchanged.
-#include <functional>
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "ryvBEAT/ryvBEAT_If.h"
+#include "EngineDriver/EngineDriver.h"
 
 /** Lifecycle, driven by whoever pulls the stream (the analysis worker):
-    prepareToPlay creates a fresh engine (version 3), getNextAudioBlock feeds
-    each block to its pre-analysis, releaseResources finishes the engine and
-    copies the beat list, time signature, first downbeat and tempi. Engine
-    failures are collected as one error text, each sentence ending in ". ".
+    prepareToPlay starts a fresh engine (version 3) through the engine driver,
+    getNextAudioBlock feeds each block to its pre-analysis, releaseResources
+    finishes the engine and copies the beat list, time signature, first
+    downbeat and tempi. Engine failures are the driver's error text, each
+    sentence ending in ". ".
 
     Threads: prepareToPlay, getNextAudioBlock and releaseResources run on one
     worker thread, one after the other; setNumChannels and the queries run on
@@ -23,14 +22,9 @@
 class CkxoJSonicRyvbeatSource : public juce::AudioSource
 {
 public:
-    /** How engines are made and released; the default goes through
-        CryvBEAT_If::CreateInstance / DestroyInstance. Tests may substitute an
-        engine that records the calls it receives. */
-    struct EngineFactory
-    {
-        std::function<int(CryvBEAT_If*&, int, int, CryvBEAT_If::eryvBEATVersion_t, float)> create;
-        std::function<int(CryvBEAT_If*&)> destroy;
-    };
+    /** How engines are made and released (empty: the real engine). Tests may
+        substitute an engine that records the calls it receives. */
+    using EngineFactory = CEngineDriver::EngineFactory;
 
     static constexpr float kSegmentLengthInS = 30.0f;
 
@@ -71,16 +65,13 @@ public:
     void releaseSdkResources();
 
 private:
-    void resetResults();
-    void appendError(const char* pcOperation, int iCode);
+    void copyResults();
 
-    EngineFactory m_factory;
+    CEngineDriver m_driver;
     int m_iNumChannels = 2;
     juce::HeapBlock<float*> m_ppfChannelPointers;
     int m_iNumChannelPointers = 0;
     juce::String m_sErrorMessage;
-    CryvBEAT_If* m_pEngine = nullptr;
-    stBeatInfo m_sBeatScratch{};
     int m_iNumberOfBeatMarks = 0;
     int m_iTimeSignature = 0;
     int m_iFirstDownBeat = 0;

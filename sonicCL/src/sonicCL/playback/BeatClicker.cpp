@@ -1,4 +1,4 @@
-#include "ryvBEATDemo/BeatClicker.h"
+#include "sonicCL/playback/BeatClicker.h"
 
 #include "ControllableAudio/core/SampleEventTimeline.h"
 

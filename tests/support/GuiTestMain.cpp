@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "ryvBEATDemo/BareXServerSupport.h"
+#include "SharedGUIComps/BareXServerSupport.h"
 
 int main(int argc, char** argv)
 {

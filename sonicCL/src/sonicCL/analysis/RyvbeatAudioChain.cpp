@@ -1,4 +1,4 @@
-#include "ryvBEATDemo/RyvbeatAudioChain.h"
+#include "sonicCL/analysis/RyvbeatAudioChain.h"
 
 RyvbeatAudioChain::RyvbeatAudioChain() : RyvbeatAudioChain(CkxoJSonicRyvbeatSource::EngineFactory{}) {}
 

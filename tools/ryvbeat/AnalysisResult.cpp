@@ -1,28 +1,7 @@
-#include "DisplayText.h"
-
-#include <cstdio>
-
 #include "AnalysisResult.h"
 
 namespace ryvbeat
 {
-std::string formatSignature(int iTimeSignatureIdx)
-{
-    // No bar period: there is no signature to show, and "0/4" would read as one.
-    if (iTimeSignatureIdx <= 0)
-        return {};
-    if (iTimeSignatureIdx % 2 != 0)
-        return std::to_string(iTimeSignatureIdx) + "/8";
-    return std::to_string(iTimeSignatureIdx / 2) + "/4";
-}
-
-std::string formatTempo(float fBpm)
-{
-    char acText[64];
-    std::snprintf(acText, sizeof(acText), "%.1f BPM", static_cast<double>(fBpm));
-    return acText;
-}
-
 bool isDownbeat(int iMarkIndex, int iTimeSignatureIdx, int iFirstDownbeat)
 {
     if (iTimeSignatureIdx <= 0)

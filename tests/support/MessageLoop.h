@@ -12,22 +12,22 @@ namespace ryvtest
 {
 /** Runs queued messages and timers until @p done returns true or @p timeoutMs
     passes. Returns the last value of @p done. Message thread only. */
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000)
 {
     auto* mm = juce::MessageManager::getInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! done())
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
-        mm->runDispatchLoopUntil (5);
+        mm->runDispatchLoopUntil(5);
     }
     return true;
 }
 
 /** Runs the message loop for @p ms milliseconds. Message thread only. */
-inline void pumpFor (int ms)
+inline void pumpFor(int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 } // namespace ryvtest

@@ -5,7 +5,7 @@
 #include "ControllableAudio/sources/GainAudioSource.h"
 #include "ControllableAudio/sources/MetronomeAudioSource.h"
 #include "ControllableAudio/sources/StreamingFileAudioSource.h"
-#include "ryvBEATDemo/BeatTimingProvider.h"
+#include "sonicCL/playback/BeatTimingProvider.h"
 
 /** Root: a streaming file source (the caller sets its "audioFileName"); stage
     0: gain 0.5; stage 1: a metronome with click gain 0.4 driven by a

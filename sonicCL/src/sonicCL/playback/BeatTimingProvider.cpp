@@ -1,4 +1,4 @@
-#include "ryvBEATDemo/BeatTimingProvider.h"
+#include "sonicCL/playback/BeatTimingProvider.h"
 
 BeatTimingProvider::BeatTimingProvider(const juce::Array<stBeatInfo>* pBeats, int iTimeSignature,
                                        int iFirstDownBeat)

@@ -1,4 +1,4 @@
-#include "ryvBEATDemo/BareXServerSupport.h"
+#include "SharedGUIComps/BareXServerSupport.h"
 
 #if defined(__linux__)
 #include <X11/Xlib.h>

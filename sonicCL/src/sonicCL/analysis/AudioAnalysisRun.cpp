@@ -1,4 +1,4 @@
-#include "ryvBEATDemo/AudioAnalysisRun.h"
+#include "sonicCL/analysis/AudioAnalysisRun.h"
 
 bool AudioAnalysisRun::perform() const
 {

@@ -1,0 +1,148 @@
+// The engine driver: the application's calling protocol over the real engine,
+// its error sentences, a stored first pass, and blocks that allocate nothing.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineDriver/EngineDriver.h"
+#include "GlobalAllocationCounter.h"
+
+namespace
+{
+constexpr int kRate = 44100;
+constexpr int kBlock = 512;
+
+/** Short decaying clicks at @p dBpm, the same in both channels. */
+std::vector<float> makeClicks(double dBpm, double dSeconds)
+{
+    std::vector<float> samples(static_cast<size_t>(dSeconds * kRate), 0.f);
+    const double dPeriod = 60.0 * kRate / dBpm;
+    for (double dPos = 0.0; dPos < double(samples.size()); dPos += dPeriod)
+        for (size_t i = 0; i < 400 && size_t(dPos) + i < samples.size(); ++i)
+            samples[size_t(dPos) + i] = float(std::exp(-double(i) / 60.0) * std::sin(double(i) * 0.7));
+    return samples;
+}
+
+void feedAll(CEngineDriver& driver, std::vector<float>& samples)
+{
+    for (size_t iPos = 0; iPos < samples.size(); iPos += kBlock)
+    {
+        float* apfChannels[2] = {samples.data() + iPos, samples.data() + iPos};
+        driver.feed(apfChannels, static_cast<int>(std::min<size_t>(kBlock, samples.size() - iPos)));
+    }
+}
+
+TEST(EngineDriver, AnalysesClicksWithTheApplicationsProtocol)
+{
+    auto samples = makeClicks(120.0, 35.0);
+    CEngineDriver driver;
+    ASSERT_EQ(driver.start(kRate, 2), 0);
+    feedAll(driver, samples);
+    driver.finish();
+    EXPECT_FALSE(driver.failed());
+    EXPECT_EQ(driver.errorText(), "");
+    const auto& results = driver.results();
+    EXPECT_GT(results.beats.size(), 40u);
+    EXPECT_GT(results.overallTempo, 0.f);
+}
+
+TEST(EngineDriver, StoredFirstPassGivesTheSameResultsWithoutAudio)
+{
+    auto samples = makeClicks(132.0, 35.0);
+    CEngineDriver first;
+    first.start(kRate, 2);
+    feedAll(first, samples);
+    ASSERT_EQ(first.finishFirstPass(), 0);
+    stFirstPass stored;
+    ASSERT_TRUE(first.storeFirstPass(stored));
+    first.process();
+
+    CEngineDriver second;
+    second.start(kRate, 2);
+    ASSERT_EQ(second.installFirstPass(stored), 0);
+    second.finish();
+
+    const auto& a = first.results();
+    const auto& b = second.results();
+    ASSERT_EQ(a.beats.size(), b.beats.size());
+    for (size_t i = 0; i < a.beats.size(); ++i)
+        EXPECT_EQ(a.beats[i].position, b.beats[i].position) << i;
+    EXPECT_EQ(a.overallTempo, b.overallTempo);
+    EXPECT_EQ(a.timeSignatureIdx, b.timeSignatureIdx);
+}
+
+TEST(EngineDriver, TooLittleMaterialEndsQuietlyAndIsStorable)
+{
+    std::vector<float> silence(kRate * 2, 0.f);
+    CEngineDriver driver;
+    driver.start(kRate, 2);
+    feedAll(driver, silence);
+    driver.finish();
+    EXPECT_FALSE(driver.failed());
+    EXPECT_TRUE(driver.results().beats.empty());
+    stFirstPass stored;
+    ASSERT_TRUE(driver.storeFirstPass(stored));
+    EXPECT_EQ(stored.finishResult, CryvBEAT_If::kNotEnoughData);
+}
+
+TEST(EngineDriver, CreationFailureIsOneSentenceAndLaterCallsDoNothing)
+{
+    CEngineDriver driver;
+    EXPECT_EQ(driver.start(11024, 2), CryvBEAT_If::kCreateFailed);
+    EXPECT_FALSE(driver.hasEngine());
+    std::vector<float> samples(kBlock, 0.f);
+    float* apfChannels[2] = {samples.data(), samples.data()};
+    EXPECT_EQ(driver.feed(apfChannels, kBlock), CryvBEAT_If::kNotReady);
+    driver.finish();
+    EXPECT_TRUE(driver.failed());
+    EXPECT_EQ(driver.errorText(), "CryvBEAT_If::CreateInstance() failed with error code 1000001. ");
+}
+
+TEST(EngineDriver, UnknownVersionWithoutInstanceIsAFailure)
+{
+    stEngineSettings settings;
+    settings.eVersion = static_cast<CryvBEAT_If::eryvBEATVersion_t>(2);
+    CEngineDriver driver;
+    EXPECT_EQ(driver.start(kRate, 2, settings), 0); // the factory's own answer
+    EXPECT_FALSE(driver.hasEngine());
+    EXPECT_EQ(driver.errorText(), "CryvBEAT_If::CreateInstance() failed with error code 0. ");
+}
+
+TEST(EngineDriver, StartingAgainForgetsThePreviousAnalysis)
+{
+    auto samples = makeClicks(120.0, 30.0);
+    CEngineDriver driver;
+    driver.start(11024, 2);
+    ASSERT_TRUE(driver.failed());
+    driver.start(kRate, 2);
+    EXPECT_FALSE(driver.failed());
+    feedAll(driver, samples);
+    driver.finish();
+    EXPECT_EQ(driver.errorText(), "");
+    EXPECT_FALSE(driver.results().beats.empty());
+    driver.start(kRate, 2);
+    EXPECT_TRUE(driver.results().beats.empty());
+}
+
+TEST(EngineDriver, BlocksAllocateNothing)
+{
+    auto samples = makeClicks(120.0, 10.0);
+    CEngineDriver driver;
+    driver.start(kRate, 2);
+    const long iBefore = ryvtest::numOfGlobalAllocations();
+    feedAll(driver, samples);
+    EXPECT_EQ(ryvtest::numOfGlobalAllocations(), iBefore);
+}
+
+TEST(EngineDriver, RefusedFirstPassLeavesAFreshEngineToFeed)
+{
+    CEngineDriver driver;
+    driver.start(kRate, 2);
+    stFirstPass bad;
+    bad.finishResult = CryvBEAT_If::kNotReady; // never a stored outcome
+    EXPECT_NE(driver.installFirstPass(bad), 0);
+    EXPECT_TRUE(driver.hasEngine());
+    EXPECT_FALSE(driver.failed());
+}
+} // namespace
