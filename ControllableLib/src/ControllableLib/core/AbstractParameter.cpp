@@ -67,6 +67,12 @@ void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     if (!onMessageThread && m_iListenerCount.load() == 0)
         return;
+    // A listener may drop the last other reference to this parameter; both dispatches below still
+    // need it. Without listeners nobody can, and a parameter still being built (not yet counted)
+    // must not be counted here.
+    ParameterPtr keepAlive;
+    if (m_iListenerCount.load() > 0)
+        keepAlive = this;
     if (!asyncOnly)
         m_syncListeners.sendSynchronousChangeMessage();
     if (!onMessageThread)
