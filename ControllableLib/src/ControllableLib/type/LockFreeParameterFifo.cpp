@@ -1,5 +1,7 @@
 #include "ControllableLib/type/LockFreeParameterFifo.h"
 
+#include "ControllableLib/ControllableAPI.h"
+
 #include <cstdio>
 
 namespace kxoControllableLib
@@ -20,43 +22,43 @@ bool LockFreeParameterFifo::push(kxoControllableAPI::Parameter* parameter)
                      m_fifo.getTotalSize());
         return false;
     }
+    if (parameter != nullptr)
+        parameter->incReferenceCount();
     m_storage[size1 > 0 ? start1 : start2] = parameter;
     m_fifo.finishedWrite(1);
     return true;
 }
 
-bool LockFreeParameterFifo::pop(kxoControllableAPI::Parameter*& out)
+bool LockFreeParameterFifo::pop(kxoControllableAPI::ParameterPtr& out)
 {
     int start1, size1, start2, size2;
     m_fifo.prepareToRead(1, start1, size1, start2, size2);
     if (size1 + size2 == 0)
         return false;
-    out = m_storage[size1 > 0 ? start1 : start2];
+    auto*& slot = m_storage[size1 > 0 ? start1 : start2];
+    auto* parameter = slot;
+    slot = nullptr;
     m_fifo.finishedRead(1);
+    out = parameter;
+    if (parameter != nullptr)
+        parameter->decReferenceCountWithoutDeleting(); // out holds it now
     return true;
-}
-
-bool LockFreeParameterFifo::removeDanglingPointer(kxoControllableAPI::Parameter* parameter)
-{
-    // The writer lock keeps a push that has reserved but not yet stored its slot
-    // from slipping past the scan.
-    const juce::ScopedLock sl(m_writerLock);
-    int start1, size1, start2, size2;
-    m_fifo.prepareToRead(m_fifo.getNumReady(), start1, size1, start2, size2);
-    bool found = false;
-    for (auto [start, size] : {std::pair{start1, size1}, std::pair{start2, size2}})
-        for (int i = start; i < start + size; ++i)
-            if (m_storage[i] == parameter)
-            {
-                m_storage[i] = nullptr;
-                found = true;
-            }
-    return found;
 }
 
 void LockFreeParameterFifo::clear()
 {
-    const juce::ScopedLock sl(m_writerLock);
-    std::fill(m_storage.get(), m_storage.get() + m_fifo.getTotalSize(), nullptr);
+    juce::Array<kxoControllableAPI::Parameter*> released;
+    {
+        const juce::ScopedLock sl(m_writerLock);
+        for (int i = 0; i < m_fifo.getTotalSize(); ++i)
+            if (auto* parameter = m_storage[i])
+            {
+                released.add(parameter);
+                m_storage[i] = nullptr;
+            }
+    }
+    // Outside the lock: a release may destroy a parameter.
+    for (auto* parameter : released)
+        parameter->decReferenceCount();
 }
 } // namespace kxoControllableLib

@@ -59,7 +59,9 @@ void ParameterTypeImpl::asyncInform(Parameter* parameter)
 void ParameterTypeImpl::onParameterDeleted(Parameter* parameter)
 {
     MultiThreadingContext::checkNotAudioThread("onParameterDeleted");
-    m_asyncInformQueue.removeDanglingPointer(parameter);
+    // Queued entries hold their parameters counted: one that is being destroyed is queued nowhere,
+    // so there is nothing to remove (and nothing to scan while the audio thread waits to push).
+    juce::ignoreUnused(parameter);
 }
 
 void ParameterTypeImpl::clearAsyncInformQueue()
@@ -79,17 +81,27 @@ void ParameterTypeImpl::stopTimer()
     const int remaining = --m_iTimerUseCount;
     KXO_PRECONDITION(remaining >= 0);
     if (remaining == 0)
+    {
         delete m_pTimer.exchange(nullptr);
+        // Nothing drains the queue any more: let go of the parameters it holds (at shutdown the
+        // last references), without informing anyone.
+        m_asyncInformQueue.clear();
+    }
     else if (remaining < 0)
         m_iTimerUseCount = 0;
 }
 
 void ParameterTypeImpl::timerCallback()
 {
-    Parameter* parameter = nullptr;
+    ParameterPtr parameter;
     while (hasTimer() && m_pTimer.load()->isTimerRunning() && m_asyncInformQueue.pop(parameter))
-        if (parameter != nullptr)
+    {
+        // Held by nothing but the entry just taken: it was released while queued, and goes now,
+        // here on the message thread, without an announcement.
+        if (parameter != nullptr && parameter->getReferenceCount() > 1)
             parameter->informChangeListeners(false, true);
+        parameter = nullptr;
+    }
 }
 
 ParameterDef* ParameterTypeBool::createParameter(juce::String name)
