@@ -1,4 +1,6 @@
-// Parameters and strategies that go while another thread still works with them.
+// Parameters and strategies that go while another thread still works with them: a parameter
+// released by a worker while the message thread drains its type queue, and a suspension ending
+// while the audio thread sets the value.
 #include "ParameterTestSupport.h"
 #include "StressSupport.h"
 
@@ -53,6 +55,44 @@ TEST_F(ConcurrentLifetime, AParameterReleasedDuringTheDrainStaysWholeUntilTheDra
     ASSERT_TRUE(
         ryvtest::pumpUntil([&] { return AbstractParameter::getNumInstances() == livingBefore; }, 2000));
     EXPECT_GT(released.load(), 10);
+}
+
+TEST_F(ConcurrentLifetime, ASuspensionMayEndWhileTheAudioThreadSetsTheValue)
+{
+    auto p = makeFloat("gain");
+    auto* original = p->getUpdateStrategy();
+    CountingListener sync;
+    p->addChangeListener(&sync, true);
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; !stop; ++i)
+            {
+                p->getValue()->setFloat(i % 100);
+                if (i % 64 == 0) // leave the queue time to drain
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    long suspensions = 0;
+    stresstest::runFor(stresstest::kRaceDuration,
+                       [&]
+                       {
+                           ParameterSuspender suspender;
+                           suspender.suspend(p);
+                           suspender.resumeAll();
+                           if (++suspensions % 64 == 0)
+                               ryvtest::pumpFor(1);
+                       });
+    stop = true;
+    audio.join();
+    ryvtest::pumpFor(30);
+
+    EXPECT_EQ(original, p->getUpdateStrategy());
+    const int callsBefore = sync.calls;
+    p->getValue()->setFloat(1000.0);
+    EXPECT_EQ(callsBefore + 1, sync.calls) << "the restored strategy announces again";
+    p->removeChangeListener(&sync, true);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/forward/ForwardingParameterValues.h"
 #include "ControllableLib/notify/ChangeListenerStrategies.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 
 namespace kxoControllableLib
 {
@@ -23,7 +24,7 @@ AbstractParameter::AbstractParameter(const juce::String& name)
         const juce::ScopedLock sl(m_livingNamesLock);
         m_asLivingParameterNames.add(name);
     }
-    m_updateStrategy = new InformOnChangeStrategy(this);
+    setUpdateStrategy(new InformOnChangeStrategy(this));
     ++m_iInstanceCounter;
 }
 
@@ -37,7 +38,9 @@ AbstractParameter::~AbstractParameter()
     --m_iInstanceCounter;
     m_asyncListeners.removeAllChangeListeners();
     m_syncListeners.removeAllChangeListeners();
-    m_updateStrategy = nullptr;
+    // Nobody announces through a parameter that is being destroyed: release at once.
+    if (auto* strategy = m_pUpdateStrategy.exchange(nullptr))
+        strategy->decReferenceCount();
     m_automationHandle = nullptr;
 }
 
@@ -89,7 +92,9 @@ void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
 
 void AbstractParameter::setUpdateStrategy(ChangeListenerStrategy* strategy)
 {
-    m_updateStrategy = strategy;
+    if (strategy != nullptr)
+        strategy->incReferenceCount();
+    StrategyRetirement::retire(m_pUpdateStrategy.exchange(strategy, std::memory_order_seq_cst));
 }
 
 bool AbstractParameter::hasAsyncInformPending()

@@ -42,7 +42,12 @@ void ParameterSuspender::resumeAll()
     }
     m_parameters.clear();
     m_savedStrategies.clear();
-    // Releasing the postponing strategies announces each changed parameter once.
+    // Each changed parameter is announced once, now. A postponing strategy that an announcement
+    // on another thread is still inside lives on a little (see StrategyRetirement) and announces
+    // a change recorded meanwhile when it goes.
+    for (auto* strategy : postponing)
+        if (auto* postponed = dynamic_cast<PostponingChangeListenerStrategy*>(strategy))
+            postponed->announceIfChanged();
     postponing.clear();
 }
 } // namespace kxoControllableLib

@@ -3,6 +3,7 @@
 #include "ControllableLib/core/MultiThreadingContext.h"
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/core/ValueHoldingParameter.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 #include "ControllableLib/type/AsyncUpdateTimer.h"
 #include "ControllableLib/value/DefaultValueConverter.h"
 #include "ControllableLib/value/ParameterValueListImpl.h"
@@ -84,8 +85,9 @@ void ParameterTypeImpl::stopTimer()
     {
         delete m_pTimer.exchange(nullptr);
         // Nothing drains the queue any more: let go of the parameters it holds (at shutdown the
-        // last references), without informing anyone.
+        // last references), without informing anyone, and of retired strategies.
         m_asyncInformQueue.clear();
+        StrategyRetirement::releaseRetired();
     }
     else if (remaining < 0)
         m_iTimerUseCount = 0;
@@ -102,6 +104,7 @@ void ParameterTypeImpl::timerCallback()
             parameter->informChangeListeners(false, true);
         parameter = nullptr;
     }
+    StrategyRetirement::releaseRetired();
 }
 
 ParameterDef* ParameterTypeBool::createParameter(juce::String name)
