@@ -190,5 +190,46 @@ TEST_F(ListenerList, RemovalWaitsForACallbackInFlightOnAnotherThread)
     }
 }
 
+TEST_F(ListenerList, TwoThreadsRemovingTheSameListenerKeepTheCountExact)
+{
+    auto p = makeFloat("gain");
+    auto* parameter = dynamic_cast<AbstractParameter*>(p.get());
+    HookListener stays, churned;
+    p->addChangeListener(&stays, true);
+
+    // Both threads add, then both remove, the same listener in lock step.
+    stresstest::LockStep lockStep(2);
+    auto both = [&]
+    {
+        long seen = 0;
+        while (lockStep.next(seen))
+        {
+            p->addChangeListener(&churned, true);
+            lockStep.arrive();
+            if (!lockStep.next(seen))
+                break;
+            p->removeChangeListener(&churned, true);
+            lockStep.arrive();
+        }
+    };
+    std::thread a(both), b(both);
+    int drifted = 0;
+    stresstest::runFor(stresstest::kRaceDuration,
+                       [&, round = 0]() mutable
+                       {
+                           lockStep.release();
+                           const int expected = (round++ % 2 == 0) ? 2 : 1;
+                           drifted += parameter->getListenerCount() != expected ? 1 : 0;
+                       });
+    lockStep.finish();
+    a.join();
+    b.join();
+
+    EXPECT_EQ(0, drifted);
+    ASSERT_EQ(1, parameter->getListenerCount());
+    runOnOtherThread([&] { p->getValue()->setFloat(p->getValue()->getFloat() + 1.0); });
+    EXPECT_GE(stays.calls, 1) << "a change off the message thread still reaches the remaining listener";
+    p->removeChangeListener(&stays, true);
+}
 } // namespace
 } // namespace ctrltest

@@ -47,22 +47,18 @@ AbstractParameter::~AbstractParameter()
 void AbstractParameter::addChangeListener(ParameterChangeListener* listener, bool synchronous)
 {
     KXO_PRECONDITION(listener != nullptr);
-    if (listener == nullptr)
-        return;
+    // The list tells under its own lock whether it changed, so the count follows it exactly even
+    // when two threads add or remove the same listener at once.
     auto& list = synchronous ? m_syncListeners : m_asyncListeners;
-    if (list.contains(listener))
-        return;
-    list.addChangeListener(listener);
-    ++m_iListenerCount;
+    if (list.addChangeListener(listener))
+        ++m_iListenerCount;
 }
 
 void AbstractParameter::removeChangeListener(ParameterChangeListener* listener, bool synchronous)
 {
     auto& list = synchronous ? m_syncListeners : m_asyncListeners;
-    if (!list.contains(listener))
-        return;
-    list.removeChangeListener(listener);
-    --m_iListenerCount;
+    if (list.removeChangeListener(listener))
+        --m_iListenerCount;
 }
 
 void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
