@@ -213,19 +213,25 @@ TEST_F(ListenerList, TwoThreadsRemovingTheSameListenerKeepTheCountExact)
         }
     };
     std::thread a(both), b(both);
-    int drifted = 0;
-    stresstest::runFor(stresstest::kRaceDuration,
-                       [&, round = 0]() mutable
-                       {
-                           lockStep.release();
-                           const int expected = (round++ % 2 == 0) ? 2 : 1;
-                           drifted += parameter->getListenerCount() != expected ? 1 : 0;
-                       });
+    int drifted = 0, round = 0;
+    juce::String firstDrift;
+    auto step = [&]
+    {
+        lockStep.release();
+        const int expected = (round % 2 == 0) ? 2 : 1;
+        const int counted = parameter->getListenerCount();
+        if (counted != expected && drifted++ == 0)
+            firstDrift << "round " << round << ": " << counted << " counted";
+        ++round;
+    };
+    stresstest::runFor(stresstest::kRaceDuration, step);
+    if (round % 2 == 1)
+        step(); // end with a removal
     lockStep.finish();
     a.join();
     b.join();
 
-    EXPECT_EQ(0, drifted);
+    EXPECT_EQ(0, drifted) << firstDrift;
     ASSERT_EQ(1, parameter->getListenerCount());
     runOnOtherThread([&] { p->getValue()->setFloat(p->getValue()->getFloat() + 1.0); });
     EXPECT_GE(stays.calls, 1) << "a change off the message thread still reaches the remaining listener";
