@@ -1,6 +1,6 @@
 // Parameters and strategies that go while another thread still works with them: a parameter
-// released by a worker while the message thread drains its type queue, and a suspension ending
-// while the audio thread sets the value.
+// released by a worker while the message thread drains its type queue, a suspension ending while
+// the audio thread sets the value, and the queue itself filled by several threads at once.
 #include "ParameterTestSupport.h"
 #include "StressSupport.h"
 
@@ -95,5 +95,81 @@ TEST_F(ConcurrentLifetime, ASuspensionMayEndWhileTheAudioThreadSetsTheValue)
     p->removeChangeListener(&sync, true);
 }
 
+TEST_F(ConcurrentLifetime, SeveralThreadsFillTheQueueAndEveryChangeArrivesOnce)
+{
+    constexpr int kThreads = 3;
+    constexpr int kChangesPerThread = 3000;
+    ParameterDefPtr parameters[kThreads];
+    CountingListener listeners[kThreads];
+    for (int t = 0; t < kThreads; ++t)
+    {
+        parameters[t] = ParameterType::INT->createParameter("counter");
+        parameters[t]->addChangeListener(&listeners[t], false);
+    }
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back(
+            [&, t]
+            {
+                for (int i = 1; i <= kChangesPerThread; ++i)
+                {
+                    parameters[t]->getValue()->setInt(i);
+                    if (i % 500 == 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+    std::atomic<int> joined{0};
+    std::thread joiner(
+        [&]
+        {
+            for (auto& writer : writers)
+                writer.join();
+            joined = 1;
+        });
+    ASSERT_TRUE(ryvtest::pumpUntil(
+        [&]
+        {
+            for (auto& listener : listeners)
+                if (listener.calls != kChangesPerThread)
+                    return false;
+            return joined.load() == 1;
+        },
+        10000));
+    joiner.join();
+    ryvtest::pumpFor(50);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(kChangesPerThread, listeners[t].calls);
+        parameters[t]->removeChangeListener(&listeners[t], false);
+    }
+}
+
+TEST_F(ConcurrentLifetime, AFullQueueIsReportedFromTheDrainNotFromTheSettingThread)
+{
+    auto p = makeFloat("busy");
+    CountingListener sync, async;
+    p->addChangeListener(&sync, true);
+    p->addChangeListener(&async, false);
+    constexpr int changes = 65536 + 9; // ten more than the queue holds
+
+    testing::internal::CaptureStderr();
+    runOnOtherThread(
+        [&]
+        {
+            for (int i = 1; i <= changes; ++i)
+                p->getValue()->setFloat(i);
+        });
+    EXPECT_EQ(std::string(), testing::internal::GetCapturedStderr()) << "no output on the audio thread";
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(ryvtest::pumpUntil([&] { return async.calls == 65535; }, 5000));
+    ryvtest::pumpFor(50);
+    EXPECT_EQ(std::string("overrun in LockFreeParameterFifo, freespace is 0/65536 (10 notifications lost)\n"),
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(changes, sync.calls);
+    EXPECT_EQ(65535, async.calls);
+    p->removeChangeListener(&sync, true);
+    p->removeChangeListener(&async, false);
+}
 } // namespace
 } // namespace ctrltest

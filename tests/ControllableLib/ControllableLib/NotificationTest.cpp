@@ -106,19 +106,19 @@ TEST_F(Notification, FullQueueReportsTheOverrunAndLosesOnlyThatNotification)
     p->addChangeListener(&async, false);
     constexpr int changes = 65536;
 
-    testing::internal::CaptureStderr();
     runOnOtherThread(
         [&]
         {
             for (int i = 1; i <= changes; ++i)
                 p->getValue()->setFloat(i);
         });
-    const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(std::string("overrun in LockFreeParameterFifo, freespace is 0/65536\n"), errors);
-    EXPECT_EQ(changes, sync.calls);
+    testing::internal::CaptureStderr(); // the drain reports, on the message thread
     ASSERT_TRUE(ryvtest::pumpUntil([&] { return async.calls == changes - 1; }, 5000));
     ryvtest::pumpFor(50);
+    EXPECT_EQ(std::string("overrun in LockFreeParameterFifo, freespace is 0/65536\n"),
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(changes, sync.calls);
     EXPECT_EQ(changes - 1, async.calls);
     p->removeChangeListener(&sync, true);
     p->removeChangeListener(&async, false);

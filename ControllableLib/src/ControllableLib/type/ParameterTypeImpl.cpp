@@ -9,6 +9,8 @@
 #include "ControllableLib/value/ParameterValueListImpl.h"
 #include "ControllableLib/value/TypedParameterValues.h"
 
+#include <cstdio>
+
 namespace kxoControllableLib
 {
 using namespace kxoControllableAPI;
@@ -104,7 +106,23 @@ void ParameterTypeImpl::timerCallback()
             parameter->informChangeListeners(false, true);
         parameter = nullptr;
     }
+    reportOverruns();
     StrategyRetirement::releaseRetired();
+}
+
+void ParameterTypeImpl::reportOverruns()
+{
+    // Counted by the writers, which may be the audio thread: reported here, on the message thread.
+    int freeSpace = 0;
+    const int lost = m_asyncInformQueue.takeOverruns(freeSpace);
+    if (lost == 0)
+        return;
+    const int total = m_asyncInformQueue.getTotalSize();
+    if (lost == 1)
+        std::fprintf(stderr, "overrun in LockFreeParameterFifo, freespace is %d/%d\n", freeSpace, total);
+    else
+        std::fprintf(stderr, "overrun in LockFreeParameterFifo, freespace is %d/%d (%d notifications lost)\n",
+                     freeSpace, total, lost);
 }
 
 ParameterDef* ParameterTypeBool::createParameter(juce::String name)
