@@ -4,6 +4,7 @@
 
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/notify/ParameterSuspender.h"
+#include "ControllableToolbox/StateDocumentEnd.h"
 #include "ControllableToolbox/StateValueText.h"
 
 namespace kxoControllableToolbox
@@ -213,6 +214,8 @@ int ControllableStateSerializer::restoreState(const juce::String& xmlText)
     auto state = document.getDocumentElement();
     if (state == nullptr)
         return fail(kErrorMalformedXml, "not well-formed XML: " + document.getLastParseError());
+    if (hasContentAfterRootElement(xmlText))
+        return fail(kErrorMalformedXml, "content after the root element");
     return restoreState(*state);
 }
 
@@ -257,6 +260,8 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
             if (p->hasAttribute(XML_ATTR_VALUE) &&
                 !parseStateValue(type, p->getStringAttribute(XML_ATTR_VALUE), plan.value))
                 return fail(kErrorBadValue, "bad value for \"" + name + "\"");
+            if (!isWithinLimits(*parameter, plan.value))
+                return fail(kErrorBadValue, "value out of range for \"" + name + "\"");
             plan.hasList = type.isValueList();
             for (auto* v : p->getChildIterator())
             {
@@ -267,6 +272,8 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
                 if (v->hasAttribute(XML_ATTR_VALUE) &&
                     !parseStateValue(type, v->getStringAttribute(XML_ATTR_VALUE), entry))
                     return fail(kErrorBadValue, "bad list entry for \"" + name + "\"");
+                if (!isWithinLimits(*parameter, entry))
+                    return fail(kErrorBadValue, "list entry out of range for \"" + name + "\"");
                 plan.entries.push_back(entry);
             }
             plans.push_back(std::move(plan));

@@ -330,5 +330,51 @@ TEST_F(State, FailedLoadShowsAWarningBox)
     EXPECT_TRUE(
         ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
 }
+TEST_F(State, ValuesTheParametersCannotHoldAndTrailingContentAreRefused)
+{
+    addFloat("bounded", 1.0, 0.0, 2.0);
+    auto* count = add(ParameterType::INT.get(), "count");
+    count->getMinValue()->setInt(1);
+    count->getMaxValue()->setInt(10);
+    count->getValue()->setInt(5);
+    auto* bounds = add(ParameterType::MULTI_FLOAT.get(), "bounds");
+    bounds->getMinValue()->setFloat(0.0);
+    bounds->getMaxValue()->setFloat(1.0);
+    const juce::String open = "<state><c prefix=\"\">", close = "</c></state>";
+    const juce::String cases[] = {
+        open + "<p name=\"gain\" value=\"nan\"/>" + close,
+        open + "<p name=\"gain\" value=\"inf\"/>" + close,
+        open + "<p name=\"gain\" value=\"-inf\"/>" + close,
+        open + "<p name=\"levels\"><v value=\"nan\"/></p>" + close,
+        open + "<p name=\"bounded\" value=\"2.5\"/>" + close,
+        open + "<p name=\"bounded\" value=\"-0.001\"/>" + close,
+        open + "<p name=\"count\" value=\"11\"/>" + close,
+        open + "<p name=\"count\" value=\"0\"/>" + close,
+        open + "<p name=\"bounds\"><v value=\"0.5\"/><v value=\"1.5\"/></p>" + close,
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "<state/>",
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "trailing text",
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "</c></state>",
+    };
+    const auto before = snapshot(*controllable);
+    Recording<LoadStateModalDialogButtonListener> load(serializer.get(), juce::File());
+    int n = 0;
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE(0, load.loadFrom(writeFile("bad" + juce::String(n++) + ".xml", text)));
+        EXPECT_EQ(before, snapshot(*controllable));
+    }
+    ASSERT_EQ(n, load.messages.size());
+    for (const auto& message : load.messages)
+        EXPECT_EQ(juce::String("The file was not in the expected format"), message);
+
+    // The limits themselves, whitespace and a comment after the document are fine.
+    const juce::String good = open + "<p name=\"bounded\" value=\"2\"/><p name=\"count\" value=\"1\"/>" +
+                              close + "\n  <!-- saved by hand -->\n";
+    EXPECT_EQ(0, load.loadFrom(writeFile("good.xml", good))) << serializer->getLastError();
+    EXPECT_EQ(2.0, controllable->getParameter("bounded")->getValue()->getFloat());
+    EXPECT_EQ(1, controllable->getParameter("count")->getValue()->getInt());
+}
+
 } // namespace
 } // namespace toolboxtest
