@@ -190,6 +190,31 @@ TEST_F(Notification, SuspendedParameterIsAnnouncedOnceWhenChanged)
     untouched->removeChangeListener(&untouchedListener, true);
 }
 
+TEST_F(Notification, SuspendingAParameterTwiceRestoresItOnResume)
+{
+    const int livingBefore = AbstractParameter::getNumInstances();
+    {
+        auto p = makeFloat("twice");
+        CountingListener listener;
+        p->addChangeListener(&listener, true);
+        auto* strategyBefore = p->getUpdateStrategy();
+        {
+            ParameterSuspender suspender;
+            suspender.suspend(p);
+            suspender.suspend(p);
+            p->getValue()->setFloat(1.0);
+            EXPECT_EQ(0, listener.calls);
+        }
+        EXPECT_EQ(1, listener.calls) << "announced once at the end";
+        EXPECT_EQ(strategyBefore, p->getUpdateStrategy());
+        p->getValue()->setFloat(2.0);
+        EXPECT_EQ(2, listener.calls) << "not silent after the suspension";
+        p->removeChangeListener(&listener, true);
+    }
+    ryvtest::pumpFor(30);
+    EXPECT_EQ(livingBefore, AbstractParameter::getNumInstances()) << "nothing keeps the parameter alive";
+}
+
 TEST_F(Notification, IgnoreAndTimerStrategies)
 {
     auto p = makeFloat("gain");

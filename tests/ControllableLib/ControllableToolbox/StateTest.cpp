@@ -376,5 +376,72 @@ TEST_F(State, ValuesTheParametersCannotHoldAndTrailingContentAreRefused)
     EXPECT_EQ(1, controllable->getParameter("count")->getValue()->getInt());
 }
 
+TEST_F(State, ARefusedLoadAnnouncesNothing)
+{
+    auto* title = controllable->getParameter("title");
+    CountingListener sync, async;
+    title->addChangeListener(&sync, true);
+    title->addChangeListener(&async, false);
+    const auto before = snapshot(*controllable);
+
+    // picky refuses -1 only when the value is set: the file itself is well-formed.
+    EXPECT_NE(
+        0, serializer->restoreState(juce::String("<state><c prefix=\"\"><p name=\"title\" value=\"other\"/>"
+                                                 "<p name=\"picky\" value=\"-1\"/></c></state>")));
+    ryvtest::pumpFor(50);
+
+    EXPECT_EQ(before, snapshot(*controllable));
+    EXPECT_EQ(0, sync.calls) << "a file source would reopen its file";
+    EXPECT_EQ(0, async.calls);
+    title->removeChangeListener(&sync, true);
+    title->removeChangeListener(&async, false);
+}
+
+/** Reads another parameter when called, to see the state it is announced in. */
+class Observer : public ParameterChangeListener
+{
+public:
+    void changeListenerCallback(ParameterPtr) override
+    {
+        ++calls;
+        seen = other->getValue()->getFloat();
+    }
+    Parameter* other = nullptr;
+    int calls = 0;
+    double seen = -1.0;
+};
+
+TEST_F(State, ALoadThroughDelegatingParametersAnnouncesEachOnceWithEverythingApplied)
+{
+    // A chain exposes its stages' parameters through delegating parameters.
+    juce::ReferenceCountedObjectPtr<BasicControllable> stage = new BasicControllable();
+    auto* a = stage->addParameter(ParameterType::FLOAT->createParameter("a"), false);
+    auto* b = stage->addParameter(ParameterType::FLOAT->createParameter("b"), false);
+    juce::ReferenceCountedObjectPtr<ReferencingControllable> chain = new ReferencingControllable();
+    chain->addParameter(new DelegatingParameter("a", a));
+    chain->addParameter(new DelegatingParameter("b", b));
+    Observer onA, onB;
+    onA.other = b;
+    onB.other = a;
+    a->addChangeListener(&onA, true);
+    b->addChangeListener(&onB, true);
+    CountingListener exposed;
+    chain->getParameter("a")->addChangeListener(&exposed, false);
+
+    ControllableStateSerializerPtr chainState = new ControllableStateSerializer(chain.get());
+    ASSERT_EQ(0, chainState->restoreState(juce::String("<state><c prefix=\"\"><p name=\"a\" value=\"1\"/>"
+                                                       "<p name=\"b\" value=\"2\"/></c></state>")))
+        << chainState->getLastError();
+    ryvtest::pumpFor(50);
+
+    EXPECT_EQ(1, onA.calls);
+    EXPECT_EQ(2.0, onA.seen) << "announced after the whole state was applied";
+    EXPECT_EQ(1, onB.calls);
+    EXPECT_EQ(1.0, onB.seen);
+    EXPECT_EQ(1, exposed.calls);
+    a->removeChangeListener(&onA, true);
+    b->removeChangeListener(&onB, true);
+    chain->getParameter("a")->removeChangeListener(&exposed, false);
+}
 } // namespace
 } // namespace toolboxtest

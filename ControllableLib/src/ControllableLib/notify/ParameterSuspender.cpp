@@ -15,7 +15,9 @@ ParameterSuspender::~ParameterSuspender()
 void ParameterSuspender::suspend(ParameterPtr parameter)
 {
     KXO_PRECONDITION(parameter != nullptr);
-    if (parameter == nullptr)
+    // Suspending again would save the postponing strategy as the one to restore, leaving the
+    // parameter silent (and held by its own strategy) for ever.
+    if (parameter == nullptr || m_parameters.contains(parameter.get()))
         return;
     m_savedStrategies.add(parameter->getUpdateStrategy());
     parameter->setUpdateStrategy(new PostponingChangeListenerStrategy(parameter));
