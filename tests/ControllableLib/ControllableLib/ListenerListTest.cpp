@@ -190,6 +190,48 @@ TEST_F(ListenerList, RemovalWaitsForACallbackInFlightOnAnotherThread)
     }
 }
 
+TEST_F(ListenerList, ListenersRemovingThemselvesOnTwoThreadsAtOnceDoNotWaitForEachOther)
+{
+    auto p = makeFloat("gain");
+    HookListener selfRemoving;
+    selfRemoving.hook = [&](ParameterPtr q)
+    {
+        stresstest::spinFor(std::chrono::microseconds(20)); // both threads inside at once
+        q->removeChangeListener(&selfRemoving, true);
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<int> finished{0};
+    auto setter = [&]
+    {
+        for (int i = 0; !stop; ++i)
+        {
+            p->getValue()->setFloat(i);
+            if (i % 64 == 0) // leave the queue time to drain
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ++finished;
+    };
+    std::thread a(setter), b(setter);
+    stresstest::runFor(stresstest::kRaceDuration,
+                       [&]
+                       {
+                           p->addChangeListener(&selfRemoving, true);
+                           ryvtest::pumpFor(1);
+                       });
+    stop = true;
+    const bool done = ryvtest::pumpUntil([&] { return finished == 2; }, 5000);
+    EXPECT_TRUE(done) << "the setting threads wait for each other";
+    if (!done)
+    {
+        a.detach();
+        b.detach();
+        return;
+    }
+    a.join();
+    b.join();
+    p->removeChangeListener(&selfRemoving, true);
+}
+
 TEST_F(ListenerList, TwoThreadsRemovingTheSameListenerKeepTheCountExact)
 {
     auto p = makeFloat("gain");

@@ -76,8 +76,21 @@ bool ChangeListenerList::isCalledElsewhere(ParameterChangeListener* listener) co
     return false;
 }
 
+bool ChangeListenerList::isInCallbackHere() const
+{
+    const auto self = juce::Thread::getCurrentThreadId();
+    for (auto* dispatch = m_pDispatches; dispatch != nullptr; dispatch = dispatch->next)
+        if (dispatch->thread == self && dispatch->inCallback != nullptr)
+            return true;
+    return false;
+}
+
 void ChangeListenerList::waitUntilNotCalledElsewhere(ParameterChangeListener* listener)
 {
+    // From inside a callback of this list, waiting for another thread's callback could wait for
+    // ever: that thread may be removing a listener that this thread is calling.
+    if (isInCallbackHere())
+        return;
     // Callbacks are short; the dispatching thread needs the lock to finish, so wait without it.
     while (isCalledElsewhere(listener))
     {

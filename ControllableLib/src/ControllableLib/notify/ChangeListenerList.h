@@ -14,8 +14,10 @@ namespace kxoControllableLib
 
     Adding, removing and synchronous dispatch work from any thread. Removing a
     listener waits until a callback to it that runs on another thread has
-    returned, so the caller may delete it right after; a listener that removes
-    itself (or another) from inside a callback does not wait for itself. */
+    returned, so the caller may delete it right after. Removal from inside a
+    callback of the same list does not wait (two threads doing so could wait
+    for each other): a listener that removes itself there must not be deleted
+    while another thread may still be calling it. */
 class ChangeListenerList : public juce::MessageListener
 {
 public:
@@ -59,7 +61,10 @@ protected:
     /** True while another thread's dispatch is inside a callback to @p listener
         (to any listener when null). Lock held. */
     bool isCalledElsewhere(kxoControllableAPI::ParameterChangeListener* listener) const;
-    /** Waits, with the lock released, until isCalledElsewhere is false. Lock held. */
+    /** True while this thread is inside a callback of this list. Lock held. */
+    bool isInCallbackHere() const;
+    /** Waits, with the lock released, until isCalledElsewhere is false; at once
+        when this thread is inside a callback of this list itself. Lock held. */
     void waitUntilNotCalledElsewhere(kxoControllableAPI::ParameterChangeListener* listener);
 
     juce::SortedSet<kxoControllableAPI::ParameterChangeListener*> m_listeners;
