@@ -57,11 +57,19 @@ TEST_F(ConcurrentLifetime, AParameterReleasedDuringTheDrainStaysWholeUntilTheDra
     EXPECT_GT(released.load(), 10);
 }
 
+/** Only counts: it is called on two threads at once. */
+class CallCounter : public ParameterChangeListener
+{
+public:
+    void changeListenerCallback(ParameterPtr) override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
 TEST_F(ConcurrentLifetime, ASuspensionMayEndWhileTheAudioThreadSetsTheValue)
 {
     auto p = makeFloat("gain");
     auto* original = p->getUpdateStrategy();
-    CountingListener sync;
+    CallCounter sync;
     p->addChangeListener(&sync, true);
     std::atomic<bool> stop{false};
     std::thread audio(
