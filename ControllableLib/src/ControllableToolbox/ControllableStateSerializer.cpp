@@ -361,7 +361,8 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
             suspendAnnouncers(suspender, *plan.parameter);
         for (auto& plan : plans)
         {
-            // Only a value provider outside the parameters can still refuse here.
+            // Only what a copy cannot stand for can still refuse here: a value provider outside
+            // the parameters, or the target behind a forwarding value.
             if (applyPlan(*plan.parameter, plan) != 0)
             {
                 failure = kErrorRejectedValue;

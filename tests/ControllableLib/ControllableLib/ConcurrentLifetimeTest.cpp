@@ -97,6 +97,8 @@ TEST_F(ConcurrentLifetime, ASuspensionMayEndWhileTheAudioThreadSetsTheValue)
     ryvtest::pumpFor(30);
 
     EXPECT_EQ(original, p->getUpdateStrategy());
+    EXPECT_TRUE(ryvtest::pumpUntil([] { return StrategyRetirement::getNumWaiting() == 0; }, 1000))
+        << "strategies replaced during an announcement are released later, not kept";
     const int callsBefore = sync.calls;
     p->getValue()->setFloat(1000.0);
     EXPECT_EQ(callsBefore + 1, sync.calls) << "the restored strategy announces again";
