@@ -56,6 +56,14 @@ TEST(CorruptState, EveryKindOfDamageIsRefusedAndChangesNothing)
         {"good value then bad value", "<state><c prefix=\"\"><p name=\"audioFileName\" "
                                       "value=\"other.wav\"/><p name=\"gain\" value=\"x\"/></c></state>"},
         {"document type", "<!DOCTYPE state [<!ENTITY a \"aaaa\">]><state/>"},
+        {"not a number", "<state><c prefix=\"\"><p name=\"gain\" value=\"nan\"/></c></state>"},
+        {"infinite", "<state><c prefix=\"\"><p name=\"gain\" value=\"inf\"/></c></state>"},
+        {"minus infinite", "<state><c prefix=\"\"><p name=\"gain\" value=\"-inf\"/></c></state>"},
+        {"too large for a double", "<state><c prefix=\"\"><p name=\"gain\" value=\"1e400\"/></c></state>"},
+        {"above the maximum", "<state><c prefix=\"\"><p name=\"gain\" value=\"2.5\"/></c></state>"},
+        {"below the minimum", "<state><c prefix=\"\"><p name=\"gain\" value=\"-1\"/></c></state>"},
+        {"a second document after the first", sSaved + "<state/>"},
+        {"text after the document", sSaved + "garbage"},
     };
     for (const stCase& sCase : asCases)
     {

@@ -24,6 +24,7 @@
 #include "ControllableLib/notify/ChangeListenerList.h"
 #include "ControllableLib/notify/ChangeListenerStrategies.h"
 #include "ControllableLib/notify/ParameterSuspender.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 #include "ControllableLib/type/ParameterTypeImpl.h"
 #include "ControllableLib/value/DefaultValueConverter.h"
 #include "ControllableLib/value/DynamicParameterValues.h"

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/forward/ForwardingParameterValues.h"
 #include "ControllableLib/notify/ParameterSuspender.h"
+#include "ControllableToolbox/StateDocumentEnd.h"
 #include "ControllableToolbox/StateValueText.h"
 
 namespace kxoControllableToolbox
@@ -69,6 +71,69 @@ private:
     juce::ReferenceCountedArray<Parameter> m_parameters;
     juce::ReferenceCountedArray<Parameter> m_copies;
 };
+
+/** The value a forwarding value writes to, or null for any other value. */
+ParameterValue* forwardingTarget(ParameterValue* value)
+{
+    using namespace kxoControllableLib;
+    if (auto* f = dynamic_cast<AbstractForwardingParameterValue<double>*>(value))
+        return f->getTargetParameterValue();
+    if (auto* i = dynamic_cast<AbstractForwardingParameterValue<int>*>(value))
+        return i->getTargetParameterValue();
+    if (auto* b = dynamic_cast<AbstractForwardingParameterValue<bool>*>(value))
+        return b->getTargetParameterValue();
+    if (auto* t = dynamic_cast<AbstractForwardingParameterValue<juce::String>*>(value))
+        return t->getTargetParameterValue();
+    return nullptr;
+}
+
+/** Holds back the announcements of everything that announces when @p parameter's values are set:
+    the parameter itself, the owner of the value objects it hands out (the target's, for a
+    delegating parameter) and, along a chain of forwarding values, the owner of each target. */
+void suspendAnnouncers(kxoControllableLib::ParameterSuspender& suspender, Parameter& parameter)
+{
+    suspender.suspend(&parameter);
+    for (auto* value = parameter.getValue(); value != nullptr; value = forwardingTarget(value))
+        if (auto* owner = value->getParameter())
+            suspender.suspend(owner);
+    if (auto* list = parameter.getValueList())
+        if (auto* owner = list->getParameter())
+            suspender.suspend(owner);
+}
+
+/** A stand-alone parameter that takes values as @p parameter does: same type, converter,
+    modifier, limits and choices, and its current value. Setting a state on it first shows whether
+    the live parameter would refuse it, without touching (or announcing) the live one. */
+ParameterPtr makeTrialCopy(Parameter& parameter)
+{
+    ParameterDefPtr trial = parameter.getType()->createParameter(parameter.getName());
+    if (auto* converter = parameter.getConverter())
+        trial->setConverter(converter);
+    trial->setModifier(parameter.getModifier());
+    trial->getMinValue()->copyFrom(parameter.getMinValue());
+    trial->getMaxValue()->copyFrom(parameter.getMaxValue());
+    trial->getChoices()->removeAllValues();
+    for (auto* choice : parameter.getChoices()->asArray())
+        trial->getChoices()->addValue()->copyFrom(choice);
+    trial->getValue()->copyFrom(parameter.getValue());
+    return trial.get();
+}
+
+/** Sets @p plan's value and list entries on @p parameter; the first non-zero code, after which
+    nothing more is set. */
+int applyPlan(Parameter& parameter, const ParameterPlan& plan)
+{
+    if (const int code = applyStateValue(*parameter.getValue(), plan.value))
+        return code;
+    if (!plan.hasList)
+        return 0;
+    auto* list = parameter.getValueList();
+    list->removeAllValues();
+    for (auto& entry : plan.entries)
+        if (const int code = applyStateValue(*list->addValue(), entry))
+            return code;
+    return 0;
+}
 
 /** Well-formed UTF-8 as RFC 3629 defines it: no overlong forms, no surrogates, nothing above
     U+10FFFF, no cut sequence. JUCE's own check lets overlong forms through, and its strings then
@@ -213,6 +278,8 @@ int ControllableStateSerializer::restoreState(const juce::String& xmlText)
     auto state = document.getDocumentElement();
     if (state == nullptr)
         return fail(kErrorMalformedXml, "not well-formed XML: " + document.getLastParseError());
+    if (hasContentAfterRootElement(xmlText))
+        return fail(kErrorMalformedXml, "content after the root element");
     return restoreState(*state);
 }
 
@@ -257,6 +324,8 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
             if (p->hasAttribute(XML_ATTR_VALUE) &&
                 !parseStateValue(type, p->getStringAttribute(XML_ATTR_VALUE), plan.value))
                 return fail(kErrorBadValue, "bad value for \"" + name + "\"");
+            if (!isWithinLimits(*parameter, plan.value))
+                return fail(kErrorBadValue, "value out of range for \"" + name + "\"");
             plan.hasList = type.isValueList();
             for (auto* v : p->getChildIterator())
             {
@@ -267,11 +336,20 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
                 if (v->hasAttribute(XML_ATTR_VALUE) &&
                     !parseStateValue(type, v->getStringAttribute(XML_ATTR_VALUE), entry))
                     return fail(kErrorBadValue, "bad list entry for \"" + name + "\"");
+                if (!isWithinLimits(*parameter, entry))
+                    return fail(kErrorBadValue, "list entry out of range for \"" + name + "\"");
                 plan.entries.push_back(entry);
             }
             plans.push_back(std::move(plan));
         }
     }
+
+    // Every value is tried on a stand-alone copy first, so that a modifier's refusal is found
+    // before any live parameter changes (and announces, and a file source reopens its file).
+    for (auto& plan : plans)
+        if (applyPlan(*makeTrialCopy(*plan.parameter), plan) != 0)
+            return fail(kErrorRejectedValue,
+                        "parameter \"" + plan.parameter->getName() + "\" rejected its value");
 
     Backup backup;
     for (auto& plan : plans)
@@ -280,21 +358,14 @@ int ControllableStateSerializer::restoreState(const juce::XmlElement& state)
     {
         kxoControllableLib::ParameterSuspender suspender;
         for (auto& plan : plans)
-            suspender.suspend(plan.parameter);
+            suspendAnnouncers(suspender, *plan.parameter);
         for (auto& plan : plans)
         {
-            if (applyStateValue(*plan.parameter->getValue(), plan.value) != 0)
+            // Only what a copy cannot stand for can still refuse here: a value provider outside
+            // the parameters, or the target behind a forwarding value.
+            if (applyPlan(*plan.parameter, plan) != 0)
+            {
                 failure = kErrorRejectedValue;
-            if (plan.hasList && failure == kOk)
-            {
-                auto* list = plan.parameter->getValueList();
-                list->removeAllValues();
-                for (auto& entry : plan.entries)
-                    if (failure == kOk && applyStateValue(*list->addValue(), entry) != 0)
-                        failure = kErrorRejectedValue;
-            }
-            if (failure != kOk)
-            {
                 backup.restore();
                 m_sLastError = "parameter \"" + plan.parameter->getName() + "\" rejected its value";
                 break;

@@ -27,25 +27,17 @@ juce::String formatDouble(double x)
     return stream.str();
 }
 
+/** A finite number: "nan", "inf" and numbers too large for a double are no value a parameter can
+    hold (a NaN even passes every range check, as it compares false). */
 bool parseDouble(const juce::String& text, double& out)
 {
     const auto trimmed = text.trim();
-    if (trimmed == "nan")
-        out = std::numeric_limits<double>::quiet_NaN();
-    else if (trimmed == "inf")
-        out = std::numeric_limits<double>::infinity();
-    else if (trimmed == "-inf")
-        out = -std::numeric_limits<double>::infinity();
-    else
-    {
-        if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789+-.eE"))
-            return false;
-        std::istringstream stream(trimmed.toStdString());
-        stream.imbue(std::locale::classic());
-        stream >> out;
-        return !stream.fail() && stream.peek() == std::char_traits<char>::eof();
-    }
-    return true;
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789+-.eE"))
+        return false;
+    std::istringstream stream(trimmed.toStdString());
+    stream.imbue(std::locale::classic());
+    stream >> out;
+    return !stream.fail() && stream.peek() == std::char_traits<char>::eof() && std::isfinite(out);
 }
 
 bool parseInt(const juce::String& text, int& out)
@@ -96,6 +88,25 @@ bool parseStateValue(ParameterType& type, const juce::String& text, StateValue& 
         return true;
     }
     return false;
+}
+
+bool isWithinLimits(Parameter& parameter, const StateValue& state)
+{
+    if (!state.isDefined)
+        return true;
+    auto* type = parameter.getType();
+    auto* lo = parameter.getMinValue();
+    auto* hi = parameter.getMaxValue();
+    const bool hasLo = lo != nullptr && !lo->isUndefined();
+    const bool hasHi = hi != nullptr && !hi->isUndefined();
+    if (type->isFloat())
+        return !(hasLo && state.floatValue < lo->getFloat()) && !(hasHi && state.floatValue > hi->getFloat());
+    if (type->isInt())
+        return !(hasLo && state.intValue < lo->getInt()) && !(hasHi && state.intValue > hi->getInt());
+    if (type->isString())
+        return !(hasLo && state.stringValue < lo->getString()) &&
+               !(hasHi && hi->getString() < state.stringValue);
+    return true; // booleans have no range
 }
 
 int applyStateValue(ParameterValue& value, const StateValue& state)

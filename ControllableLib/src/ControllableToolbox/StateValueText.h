@@ -20,8 +20,13 @@ juce::String formatStateValue(kxoControllableAPI::ParameterValue& value);
 
 /** Parses @p text for a parameter of @p type. False when the text is not a
     complete value of that type (trailing characters, out-of-range integers,
-    booleans other than "true"/"false"). */
+    booleans other than "true"/"false", floats that are not finite). */
 bool parseStateValue(kxoControllableAPI::ParameterType& type, const juce::String& text, StateValue& out);
+
+/** False when @p state lies outside @p parameter's defined minimum or maximum
+    (which setting it would silently clamp). Undefined states and booleans
+    always lie within. */
+bool isWithinLimits(kxoControllableAPI::Parameter& parameter, const StateValue& state);
 
 /** Writes @p state into @p value (setUndefined when it is undefined). Returns
     the setter's code. */

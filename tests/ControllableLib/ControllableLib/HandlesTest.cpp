@@ -136,5 +136,24 @@ TEST_F(Handles, AssigningAnotherWrapperMakesTheValueFollowIt)
     counter.value = 9;
     EXPECT_EQ(9, other.getValue());
 }
+TEST_F(Handles, TheRawStoragePointerOutlivesAReplacedValue)
+{
+    FloatParamDefHandle gain(ParameterType::FLOAT->createParameter("gain"));
+    gain.value = 0.75;
+    const double* raw = gain.getRawValuePtr();
+    ASSERT_NE(nullptr, raw);
+
+    ParameterValuePtr replacement = ParameterType::FLOAT->createValue(gain.getParameter(), ROLE_VALUE);
+    replacement->setFloat(0.25);
+    gain.value = replacement.get(); // the parameter lets go of its original value object
+    EXPECT_EQ(replacement.get(), gain.getParameter()->getValue());
+    // Audio code that still reads through the pointer reads the original storage, which stays alive.
+    EXPECT_EQ(raw, gain.getRawValuePtr());
+    std::vector<std::unique_ptr<double[]>> reuse; // would take over freed storage
+    for (int i = 0; i < 64; ++i)
+        reuse.emplace_back(new double[8]{-1, -1, -1, -1, -1, -1, -1, -1});
+    EXPECT_EQ(0.75, gain.loadRaw());
+    EXPECT_EQ(0.25, gain.getValue());
+}
 } // namespace
 } // namespace ctrltest

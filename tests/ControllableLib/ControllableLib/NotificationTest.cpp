@@ -106,19 +106,19 @@ TEST_F(Notification, FullQueueReportsTheOverrunAndLosesOnlyThatNotification)
     p->addChangeListener(&async, false);
     constexpr int changes = 65536;
 
-    testing::internal::CaptureStderr();
     runOnOtherThread(
         [&]
         {
             for (int i = 1; i <= changes; ++i)
                 p->getValue()->setFloat(i);
         });
-    const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(std::string("overrun in LockFreeParameterFifo, freespace is 0/65536\n"), errors);
-    EXPECT_EQ(changes, sync.calls);
+    testing::internal::CaptureStderr(); // the drain reports, on the message thread
     ASSERT_TRUE(ryvtest::pumpUntil([&] { return async.calls == changes - 1; }, 5000));
     ryvtest::pumpFor(50);
+    EXPECT_EQ(std::string("overrun in LockFreeParameterFifo, freespace is 0/65536\n"),
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(changes, sync.calls);
     EXPECT_EQ(changes - 1, async.calls);
     p->removeChangeListener(&sync, true);
     p->removeChangeListener(&async, false);
@@ -188,6 +188,31 @@ TEST_F(Notification, SuspendedParameterIsAnnouncedOnceWhenChanged)
     EXPECT_EQ(strategyBefore, changed->getUpdateStrategy());
     changed->removeChangeListener(&changedListener, true);
     untouched->removeChangeListener(&untouchedListener, true);
+}
+
+TEST_F(Notification, SuspendingAParameterTwiceRestoresItOnResume)
+{
+    const int livingBefore = AbstractParameter::getNumInstances();
+    {
+        auto p = makeFloat("twice");
+        CountingListener listener;
+        p->addChangeListener(&listener, true);
+        auto* strategyBefore = p->getUpdateStrategy();
+        {
+            ParameterSuspender suspender;
+            suspender.suspend(p);
+            suspender.suspend(p);
+            p->getValue()->setFloat(1.0);
+            EXPECT_EQ(0, listener.calls);
+        }
+        EXPECT_EQ(1, listener.calls) << "announced once at the end";
+        EXPECT_EQ(strategyBefore, p->getUpdateStrategy());
+        p->getValue()->setFloat(2.0);
+        EXPECT_EQ(2, listener.calls) << "not silent after the suspension";
+        p->removeChangeListener(&listener, true);
+    }
+    ryvtest::pumpFor(30);
+    EXPECT_EQ(livingBefore, AbstractParameter::getNumInstances()) << "nothing keeps the parameter alive";
 }
 
 TEST_F(Notification, IgnoreAndTimerStrategies)

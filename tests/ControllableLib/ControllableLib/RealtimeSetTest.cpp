@@ -4,7 +4,6 @@
 #include "ParameterTestSupport.h"
 
 #include <cstdlib>
-#include <new>
 
 namespace
 {
@@ -21,29 +20,38 @@ std::atomic<long> countedAllocations{0};
 #define CTRL_SANITIZER_OWNS_ALLOCATION 1
 #endif
 
-#if !defined(CTRL_SANITIZER_OWNS_ALLOCATION)
-// Replacements of the global allocation functions, counting on flagged threads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
+#if !defined(CTRL_SANITIZER_OWNS_ALLOCATION) && defined(__GLIBC__)
+#define CTRL_COUNTS_ALLOCATIONS 1
+// The C allocation functions of this program, counting on flagged threads and handing on to the C
+// library's own. operator new allocates through malloc, and JUCE's containers call malloc, realloc
+// and calloc directly, so every heap allocation passes here.
+extern "C"
 {
-    if (countAllocations)
-        ++countedAllocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
+    void* __libc_malloc(std::size_t size);
+    void* __libc_calloc(std::size_t count, std::size_t size);
+    void* __libc_realloc(void* memory, std::size_t size);
 
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
+    void* malloc(std::size_t size)
+    {
+        if (countAllocations)
+            ++countedAllocations;
+        return __libc_malloc(size);
+    }
 
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        if (countAllocations)
+            ++countedAllocations;
+        return __libc_calloc(count, size);
+    }
+
+    void* realloc(void* memory, std::size_t size)
+    {
+        if (countAllocations)
+            ++countedAllocations;
+        return __libc_realloc(memory, size);
+    }
 }
-#pragma GCC diagnostic pop
 #endif
 
 namespace ctrltest
@@ -96,7 +104,9 @@ TEST_F(RealtimeSet, SettingFromAnotherThreadAllocatesNothing)
                 countAllocations = false;
             });
 
+#if defined(CTRL_COUNTS_ALLOCATIONS)
         EXPECT_EQ(0, countedAllocations.load());
+#endif
         EXPECT_EQ(changes, sync.calls);
         EXPECT_EQ(0, async.calls) << "no message was posted: asynchronous listeners wait for the queue";
         EXPECT_EQ(queuedBefore + changes, queue.getNumReady());
@@ -104,24 +114,48 @@ TEST_F(RealtimeSet, SettingFromAnotherThreadAllocatesNothing)
         p->removeChangeListener(&sync, true);
         p->removeChangeListener(&async, false);
     }
+#if !defined(CTRL_COUNTS_ALLOCATIONS)
+    GTEST_SKIP() << "allocations not counted: the sanitizer runtime owns the allocation functions";
+#endif
 }
 
-TEST_F(RealtimeSet, AllocationCounterSeesAllocations)
+TEST_F(RealtimeSet, AllocationCounterSeesEveryWayToAllocate)
 {
-#if defined(CTRL_SANITIZER_OWNS_ALLOCATION)
-    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
+#if !defined(CTRL_COUNTS_ALLOCATIONS)
+    GTEST_SKIP() << "skipped: the sanitizer runtime owns the allocation functions";
+#else
+    static volatile std::size_t size = 3; // not elided: unknown at compile time
+    struct Case
+    {
+        const char* what;
+        void (*allocate)();
+    };
+    const Case cases[] = {
+        {"operator new", [] { std::vector<int> probe(size); }},
+        {"malloc", [] { std::free(std::malloc(size)); }},
+        {"calloc", [] { std::free(std::calloc(size, 8)); }},
+        {"realloc", [] { std::free(std::realloc(nullptr, size)); }},
+        {"juce::Array",
+         []
+         {
+             juce::Array<int> probe;
+             probe.add((int)size);
+         }},
+        {"juce::HeapBlock", [] { juce::HeapBlock<float> probe(size, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        countedAllocations = 0;
+        runOnOtherThread(
+            [&]
+            {
+                countAllocations = true;
+                c.allocate();
+                countAllocations = false;
+            });
+        EXPECT_GE(countedAllocations.load(), 1) << c.what;
+    }
 #endif
-    countedAllocations = 0;
-    runOnOtherThread(
-        []
-        {
-            countAllocations = true;
-            static volatile std::size_t size = 3;
-            std::vector<int> probe(size); // not elided: its size is unknown at compile time
-            probe[0] = 1;
-            countAllocations = false;
-        });
-    EXPECT_EQ(1, countedAllocations.load());
 }
 } // namespace
 } // namespace ctrltest

@@ -370,5 +370,69 @@ TEST_F(ValueRules, LivingParameterBookkeeping)
     EXPECT_EQ(before, AbstractParameter::getNumInstances());
     EXPECT_FALSE(AbstractParameter::getLivingParameterNames().contains("bookkept"));
 }
+/** Refuses every float above 10 with code 7, as a modifier with a limited domain does. */
+class RefusingModifier : public ValueModifierImpl
+{
+public:
+    using ValueModifierImpl::modifyOnSet;
+    int modifyOnSet(ParameterValue*, const double& in, double* out) override
+    {
+        if (in > 10.0)
+            return 7;
+        *out = in;
+        return 0;
+    }
+};
+
+/** Keeps a raw value outside the parameter and refuses to store negative numbers (code 5). */
+class RefusingProvider : public DynamicValueProvider<double>
+{
+public:
+    int getValue(ParameterValue*, double* out) override
+    {
+        *out = stored;
+        return 0;
+    }
+    int setValue(ParameterValue*, double newValue) override
+    {
+        if (newValue < 0.0)
+            return 5;
+        stored = newValue;
+        return 0;
+    }
+    double stored = 1.0;
+};
+
+TEST_F(ValueRules, ARefusedSetReportsTheCodeInEveryTypeAndChangesNothing)
+{
+    ParameterDefPtr level = ParameterType::FLOAT->createParameter("level");
+    level->setModifier(new RefusingModifier());
+    level->getValue()->setFloat(2.0);
+    CountingListener listener;
+    level->addChangeListener(&listener, true);
+
+    EXPECT_EQ(7, level->getValue()->setFloat(11.0));
+    EXPECT_EQ(7, level->getValue()->setString("12"));
+    EXPECT_EQ(7, level->getValue()->setInt(13));
+    EXPECT_EQ(0, level->getValue()->setBool(true)) << "1.0 is within the modifier's domain";
+    EXPECT_EQ(1.0, level->getValue()->getFloat());
+    EXPECT_EQ(1, listener.calls);
+    level->removeChangeListener(&listener, true);
+
+    ParameterDefPtr outside = ParameterType::FLOAT->createParameter("outside");
+    RefusingProvider provider;
+    ParameterValuePtr dynamic = new DynamicFloatParameterValue(outside.get(), ROLE_VALUE, &provider, false);
+    outside->replaceValue(outside->getValue(), dynamic.get());
+    CountingListener dynamicListener;
+    outside->addChangeListener(&dynamicListener, true);
+    EXPECT_EQ(5, dynamic->setFloat(-2.0));
+    EXPECT_EQ(5, dynamic->setString("-3"));
+    EXPECT_EQ(1.0, provider.stored);
+    EXPECT_EQ(0, dynamicListener.calls) << "a change that never happened is not announced";
+    EXPECT_EQ(0, dynamic->setFloat(4.0));
+    EXPECT_EQ(4.0, dynamic->getFloat());
+    EXPECT_EQ(1, dynamicListener.calls);
+    outside->removeChangeListener(&dynamicListener, true);
+}
 } // namespace
 } // namespace ctrltest

@@ -330,5 +330,118 @@ TEST_F(State, FailedLoadShowsAWarningBox)
     EXPECT_TRUE(
         ryvtest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
 }
+TEST_F(State, ValuesTheParametersCannotHoldAndTrailingContentAreRefused)
+{
+    addFloat("bounded", 1.0, 0.0, 2.0);
+    auto* count = add(ParameterType::INT.get(), "count");
+    count->getMinValue()->setInt(1);
+    count->getMaxValue()->setInt(10);
+    count->getValue()->setInt(5);
+    auto* bounds = add(ParameterType::MULTI_FLOAT.get(), "bounds");
+    bounds->getMinValue()->setFloat(0.0);
+    bounds->getMaxValue()->setFloat(1.0);
+    const juce::String open = "<state><c prefix=\"\">", close = "</c></state>";
+    const juce::String cases[] = {
+        open + "<p name=\"gain\" value=\"nan\"/>" + close,
+        open + "<p name=\"gain\" value=\"inf\"/>" + close,
+        open + "<p name=\"gain\" value=\"-inf\"/>" + close,
+        open + "<p name=\"levels\"><v value=\"nan\"/></p>" + close,
+        open + "<p name=\"bounded\" value=\"2.5\"/>" + close,
+        open + "<p name=\"bounded\" value=\"-0.001\"/>" + close,
+        open + "<p name=\"count\" value=\"11\"/>" + close,
+        open + "<p name=\"count\" value=\"0\"/>" + close,
+        open + "<p name=\"bounds\"><v value=\"0.5\"/><v value=\"1.5\"/></p>" + close,
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "<state/>",
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "trailing text",
+        open + "<p name=\"gain\" value=\"0.5\"/>" + close + "</c></state>",
+    };
+    const auto before = snapshot(*controllable);
+    Recording<LoadStateModalDialogButtonListener> load(serializer.get(), juce::File());
+    int n = 0;
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE(0, load.loadFrom(writeFile("bad" + juce::String(n++) + ".xml", text)));
+        EXPECT_EQ(before, snapshot(*controllable));
+    }
+    ASSERT_EQ(n, load.messages.size());
+    for (const auto& message : load.messages)
+        EXPECT_EQ(juce::String("The file was not in the expected format"), message);
+
+    // The limits themselves, whitespace and a comment after the document are fine.
+    const juce::String good = open + "<p name=\"bounded\" value=\"2\"/><p name=\"count\" value=\"1\"/>" +
+                              close + "\n  <!-- saved by hand -->\n";
+    EXPECT_EQ(0, load.loadFrom(writeFile("good.xml", good))) << serializer->getLastError();
+    EXPECT_EQ(2.0, controllable->getParameter("bounded")->getValue()->getFloat());
+    EXPECT_EQ(1, controllable->getParameter("count")->getValue()->getInt());
+}
+
+TEST_F(State, ARefusedLoadAnnouncesNothing)
+{
+    auto* title = controllable->getParameter("title");
+    CountingListener sync, async;
+    title->addChangeListener(&sync, true);
+    title->addChangeListener(&async, false);
+    const auto before = snapshot(*controllable);
+
+    // picky refuses -1 only when the value is set: the file itself is well-formed.
+    EXPECT_NE(
+        0, serializer->restoreState(juce::String("<state><c prefix=\"\"><p name=\"title\" value=\"other\"/>"
+                                                 "<p name=\"picky\" value=\"-1\"/></c></state>")));
+    ryvtest::pumpFor(50);
+
+    EXPECT_EQ(before, snapshot(*controllable));
+    EXPECT_EQ(0, sync.calls) << "a file source would reopen its file";
+    EXPECT_EQ(0, async.calls);
+    title->removeChangeListener(&sync, true);
+    title->removeChangeListener(&async, false);
+}
+
+/** Reads another parameter when called, to see the state it is announced in. */
+class Observer : public ParameterChangeListener
+{
+public:
+    void changeListenerCallback(ParameterPtr) override
+    {
+        ++calls;
+        seen = other->getValue()->getFloat();
+    }
+    Parameter* other = nullptr;
+    int calls = 0;
+    double seen = -1.0;
+};
+
+TEST_F(State, ALoadThroughDelegatingParametersAnnouncesEachOnceWithEverythingApplied)
+{
+    // A chain exposes its stages' parameters through delegating parameters.
+    juce::ReferenceCountedObjectPtr<BasicControllable> stage = new BasicControllable();
+    auto* a = stage->addParameter(ParameterType::FLOAT->createParameter("a"), false);
+    auto* b = stage->addParameter(ParameterType::FLOAT->createParameter("b"), false);
+    juce::ReferenceCountedObjectPtr<ReferencingControllable> chain = new ReferencingControllable();
+    chain->addParameter(new DelegatingParameter("a", a));
+    chain->addParameter(new DelegatingParameter("b", b));
+    Observer onA, onB;
+    onA.other = b;
+    onB.other = a;
+    a->addChangeListener(&onA, true);
+    b->addChangeListener(&onB, true);
+    CountingListener exposed;
+    chain->getParameter("a")->addChangeListener(&exposed, false);
+
+    ControllableStateSerializerPtr chainState = new ControllableStateSerializer(chain.get());
+    ASSERT_EQ(0, chainState->restoreState(juce::String("<state><c prefix=\"\"><p name=\"a\" value=\"1\"/>"
+                                                       "<p name=\"b\" value=\"2\"/></c></state>")))
+        << chainState->getLastError();
+    ryvtest::pumpFor(50);
+
+    EXPECT_EQ(1, onA.calls);
+    EXPECT_EQ(2.0, onA.seen) << "announced after the whole state was applied";
+    EXPECT_EQ(1, onB.calls);
+    EXPECT_EQ(1.0, onB.seen);
+    EXPECT_EQ(1, exposed.calls);
+    a->removeChangeListener(&onA, true);
+    b->removeChangeListener(&onB, true);
+    chain->getParameter("a")->removeChangeListener(&exposed, false);
+}
 } // namespace
 } // namespace toolboxtest

@@ -5,6 +5,7 @@
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/forward/ForwardingParameterValues.h"
 #include "ControllableLib/notify/ChangeListenerStrategies.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 
 namespace kxoControllableLib
 {
@@ -23,7 +24,7 @@ AbstractParameter::AbstractParameter(const juce::String& name)
         const juce::ScopedLock sl(m_livingNamesLock);
         m_asLivingParameterNames.add(name);
     }
-    m_updateStrategy = new InformOnChangeStrategy(this);
+    setUpdateStrategy(new InformOnChangeStrategy(this));
     ++m_iInstanceCounter;
 }
 
@@ -37,29 +38,27 @@ AbstractParameter::~AbstractParameter()
     --m_iInstanceCounter;
     m_asyncListeners.removeAllChangeListeners();
     m_syncListeners.removeAllChangeListeners();
-    m_updateStrategy = nullptr;
+    // Nobody announces through a parameter that is being destroyed: release at once.
+    if (auto* strategy = m_pUpdateStrategy.exchange(nullptr))
+        strategy->decReferenceCount();
     m_automationHandle = nullptr;
 }
 
 void AbstractParameter::addChangeListener(ParameterChangeListener* listener, bool synchronous)
 {
     KXO_PRECONDITION(listener != nullptr);
-    if (listener == nullptr)
-        return;
+    // The list tells under its own lock whether it changed, so the count follows it exactly even
+    // when two threads add or remove the same listener at once.
     auto& list = synchronous ? m_syncListeners : m_asyncListeners;
-    if (list.contains(listener))
-        return;
-    list.addChangeListener(listener);
-    ++m_iListenerCount;
+    if (list.addChangeListener(listener))
+        ++m_iListenerCount;
 }
 
 void AbstractParameter::removeChangeListener(ParameterChangeListener* listener, bool synchronous)
 {
     auto& list = synchronous ? m_syncListeners : m_asyncListeners;
-    if (!list.contains(listener))
-        return;
-    list.removeChangeListener(listener);
-    --m_iListenerCount;
+    if (list.removeChangeListener(listener))
+        --m_iListenerCount;
 }
 
 void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
@@ -67,6 +66,12 @@ void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     if (!onMessageThread && m_iListenerCount.load() == 0)
         return;
+    // A listener may drop the last other reference to this parameter; both dispatches below still
+    // need it. Without listeners nobody can, and a parameter still being built (not yet counted)
+    // must not be counted here.
+    ParameterPtr keepAlive;
+    if (m_iListenerCount.load() > 0)
+        keepAlive = this;
     if (!asyncOnly)
         m_syncListeners.sendSynchronousChangeMessage();
     if (!onMessageThread)
@@ -83,7 +88,9 @@ void AbstractParameter::informChangeListeners(bool, bool asyncOnly)
 
 void AbstractParameter::setUpdateStrategy(ChangeListenerStrategy* strategy)
 {
-    m_updateStrategy = strategy;
+    if (strategy != nullptr)
+        strategy->incReferenceCount();
+    StrategyRetirement::retire(m_pUpdateStrategy.exchange(strategy, std::memory_order_seq_cst));
 }
 
 bool AbstractParameter::hasAsyncInformPending()

@@ -29,10 +29,13 @@ public:
     void removeChangeListener(kxoControllableAPI::ParameterChangeListener* listener,
                               bool synchronous) override;
     void informChangeListeners(bool unused, bool asyncOnly) override;
+    /** Any thread, also while another thread installs a new strategy. */
     kxoControllableAPI::ChangeListenerStrategy* getUpdateStrategy() override
     {
-        return m_updateStrategy.get();
+        return m_pUpdateStrategy.load(std::memory_order_seq_cst);
     }
+    /** Not on the audio thread. The replaced strategy is released once no
+        announcement on another thread can still be inside it (StrategyRetirement). */
     void setUpdateStrategy(kxoControllableAPI::ChangeListenerStrategy* strategy) override;
 
     kxoControllableAPI::AutomationHandle*
@@ -67,7 +70,8 @@ protected:
     ParameterChangeListenerList m_asyncListeners;
     ParameterChangeListenerList m_syncListeners;
     std::atomic<int> m_iListenerCount{0};
-    kxoControllableAPI::ChangeListenerStrategyPtr m_updateStrategy;
+    // Holds one counted reference; swapped atomically, as values read it on any thread.
+    std::atomic<kxoControllableAPI::ChangeListenerStrategy*> m_pUpdateStrategy{nullptr};
     kxoControllableAPI::AutomationHandlePtr m_automationHandle;
     std::atomic<bool> m_bAsyncInformPending{false};
 

@@ -116,8 +116,10 @@ public:
 
 /** The address of the current value's raw storage, taken once at construction:
     for reads on the audio thread without locks or virtual calls. Null for a
-    value-list type; stale once the current value was replaced through a
-    wrapper assignment. */
+    value-list type. The value object stays alive as long as the handle, so the
+    pointer never dangles; once the current value was replaced (through a
+    wrapper assignment, say) it reads that original, no longer the parameter's
+    current value. */
 template <typename Raw, typename Value>
 class RawStorageAccess
 {
@@ -130,7 +132,10 @@ public:
         if (definition->getType()->isValueList())
             return;
         if (auto* current = dynamic_cast<Value*>(definition->getValue()))
+        {
+            m_storageOwner = current;
             m_pRawValue = current->getRawValuePtr();
+        }
     }
 
     const Raw* getRawValuePtr() const { return m_pRawValue; }
@@ -138,6 +143,7 @@ public:
     Raw loadRaw() const { return kxoControllableLib::loadRawValue(m_pRawValue); }
 
 private:
+    kxoControllableAPI::ParameterValuePtr m_storageOwner; // keeps m_pRawValue valid
     Raw* m_pRawValue = nullptr;
 };
 

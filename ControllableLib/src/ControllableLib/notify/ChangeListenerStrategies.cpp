@@ -43,6 +43,11 @@ PostponingChangeListenerStrategy::PostponingChangeListenerStrategy(kxoControllab
 
 PostponingChangeListenerStrategy::~PostponingChangeListenerStrategy()
 {
-    if (m_bChanged && m_parameter != nullptr)
+    announceIfChanged();
+}
+
+void PostponingChangeListenerStrategy::announceIfChanged()
+{
+    if (m_bChanged.exchange(false) && m_parameter != nullptr)
         m_parameter->informChangeListeners(false, false);
 }

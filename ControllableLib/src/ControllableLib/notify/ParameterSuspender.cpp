@@ -15,7 +15,9 @@ ParameterSuspender::~ParameterSuspender()
 void ParameterSuspender::suspend(ParameterPtr parameter)
 {
     KXO_PRECONDITION(parameter != nullptr);
-    if (parameter == nullptr)
+    // Suspending again would save the postponing strategy as the one to restore, leaving the
+    // parameter silent (and held by its own strategy) for ever.
+    if (parameter == nullptr || m_parameters.contains(parameter.get()))
         return;
     m_savedStrategies.add(parameter->getUpdateStrategy());
     parameter->setUpdateStrategy(new PostponingChangeListenerStrategy(parameter));
@@ -42,7 +44,12 @@ void ParameterSuspender::resumeAll()
     }
     m_parameters.clear();
     m_savedStrategies.clear();
-    // Releasing the postponing strategies announces each changed parameter once.
+    // Each changed parameter is announced once, now. A postponing strategy that an announcement
+    // on another thread is still inside lives on a little (see StrategyRetirement) and announces
+    // a change recorded meanwhile when it goes.
+    for (auto* strategy : postponing)
+        if (auto* postponed = dynamic_cast<PostponingChangeListenerStrategy*>(strategy))
+            postponed->announceIfChanged();
     postponing.clear();
 }
 } // namespace kxoControllableLib

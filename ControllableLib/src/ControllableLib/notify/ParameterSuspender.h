@@ -5,7 +5,8 @@ namespace kxoControllableLib
 {
 /** Holds back the notifications of a group of parameters during a bulk change
     and announces each changed parameter once at resumeAll (or destruction).
-    Use on one thread, outside the audio thread. */
+    A parameter suspended twice is held back once. Use on one thread, outside
+    the audio thread. */
 class ParameterSuspender
 {
 public:

@@ -1,62 +1,101 @@
 #include "ControllableLib/type/LockFreeParameterFifo.h"
 
-#include <cstdio>
+#include "ControllableLib/ControllableAPI.h"
+#include "ControllableLib/core/Precondition.h"
 
 namespace kxoControllableLib
 {
+using kxoControllableAPI::Parameter;
+
 LockFreeParameterFifo::LockFreeParameterFifo(int capacity)
-    : m_fifo(capacity), m_storage((size_t)capacity, true)
+    : m_uiCapacity((size_t)juce::jmax(2, capacity)), m_slots(new Slot[m_uiCapacity])
 {
-}
-
-bool LockFreeParameterFifo::push(kxoControllableAPI::Parameter* parameter)
-{
-    const juce::ScopedLock sl(m_writerLock);
-    int start1, size1, start2, size2;
-    m_fifo.prepareToWrite(1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
+    KXO_PRECONDITION(juce::isPowerOfTwo(capacity));
+    for (size_t i = 0; i < m_uiCapacity; ++i)
     {
-        std::fprintf(stderr, "overrun in LockFreeParameterFifo, freespace is %d/%d\n", m_fifo.getFreeSpace(),
-                     m_fifo.getTotalSize());
-        return false;
+        m_slots[i].sequence.store(i, std::memory_order_relaxed);
+        m_slots[i].parameter.store(nullptr, std::memory_order_relaxed);
     }
-    m_storage[size1 > 0 ? start1 : start2] = parameter;
-    m_fifo.finishedWrite(1);
-    return true;
 }
 
-bool LockFreeParameterFifo::pop(kxoControllableAPI::Parameter*& out)
-{
-    int start1, size1, start2, size2;
-    m_fifo.prepareToRead(1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
-        return false;
-    out = m_storage[size1 > 0 ? start1 : start2];
-    m_fifo.finishedRead(1);
-    return true;
-}
+LockFreeParameterFifo::~LockFreeParameterFifo() = default;
 
-bool LockFreeParameterFifo::removeDanglingPointer(kxoControllableAPI::Parameter* parameter)
+bool LockFreeParameterFifo::push(Parameter* parameter)
 {
-    // The writer lock keeps a push that has reserved but not yet stored its slot
-    // from slipping past the scan.
-    const juce::ScopedLock sl(m_writerLock);
-    int start1, size1, start2, size2;
-    m_fifo.prepareToRead(m_fifo.getNumReady(), start1, size1, start2, size2);
-    bool found = false;
-    for (auto [start, size] : {std::pair{start1, size1}, std::pair{start2, size2}})
-        for (int i = start; i < start + size; ++i)
-            if (m_storage[i] == parameter)
+    size_t position = m_uiWritePosition.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        // As a juce::AbstractFifo of the same size: one slot stays free.
+        const auto used = (std::ptrdiff_t)(position - m_uiReadPosition.load(std::memory_order_acquire));
+        if (used < 0)
+        {
+            position = m_uiWritePosition.load(std::memory_order_relaxed); // read long ago: stale
+            continue;
+        }
+        if (used >= (std::ptrdiff_t)m_uiCapacity - 1)
+        {
+            if (m_iOverruns.fetch_add(1, std::memory_order_relaxed) == 0)
+                m_iFreeSpaceAtOverrun.store(juce::jmax(0, (int)(m_uiCapacity - 1 - used)),
+                                            std::memory_order_relaxed);
+            return false;
+        }
+        Slot& slot = m_slots[position & (m_uiCapacity - 1)];
+        const size_t sequence = slot.sequence.load(std::memory_order_acquire);
+        if (sequence == position)
+        {
+            if (m_uiWritePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
             {
-                m_storage[i] = nullptr;
-                found = true;
+                if (parameter != nullptr)
+                    parameter->incReferenceCount();
+                slot.parameter.store(parameter, std::memory_order_relaxed);
+                slot.sequence.store(position + 1, std::memory_order_release);
+                return true;
             }
-    return found;
+            // position now holds the current write position: try again there.
+        }
+        else
+        {
+            // Another writer claimed this position meanwhile, or the reader has not yet
+            // freed the slot of the previous lap (then the check above finds it full).
+            position = m_uiWritePosition.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+bool LockFreeParameterFifo::pop(kxoControllableAPI::ParameterPtr& out)
+{
+    const size_t position = m_uiReadPosition.load(std::memory_order_relaxed);
+    Slot& slot = m_slots[position & (m_uiCapacity - 1)];
+    if (slot.sequence.load(std::memory_order_acquire) != position + 1)
+        return false; // empty, or the writer of this slot has not finished yet
+    auto* parameter = slot.parameter.exchange(nullptr, std::memory_order_acq_rel);
+    slot.sequence.store(position + m_uiCapacity, std::memory_order_release);
+    m_uiReadPosition.store(position + 1, std::memory_order_release);
+    out = parameter;
+    if (parameter != nullptr)
+        parameter->decReferenceCountWithoutDeleting(); // out holds it now
+    return true;
 }
 
 void LockFreeParameterFifo::clear()
 {
-    const juce::ScopedLock sl(m_writerLock);
-    std::fill(m_storage.get(), m_storage.get() + m_fifo.getTotalSize(), nullptr);
+    // A slot's parameter is non-null exactly while its entry holds a reference; whoever takes it
+    // (this or pop) releases it. A writer that publishes during the scan counts as later.
+    for (size_t i = 0; i < m_uiCapacity; ++i)
+        if (auto* parameter = m_slots[i].parameter.exchange(nullptr, std::memory_order_acq_rel))
+            parameter->decReferenceCount();
+}
+
+int LockFreeParameterFifo::takeOverruns(int& freeSpaceAtOverrun)
+{
+    freeSpaceAtOverrun = m_iFreeSpaceAtOverrun.load(std::memory_order_relaxed);
+    return m_iOverruns.exchange(0, std::memory_order_relaxed);
+}
+
+int LockFreeParameterFifo::getNumReady() const
+{
+    const size_t read = m_uiReadPosition.load(std::memory_order_acquire);
+    const size_t write = m_uiWritePosition.load(std::memory_order_acquire);
+    return (int)(write - read);
 }
 } // namespace kxoControllableLib

@@ -3,10 +3,13 @@
 #include "ControllableLib/core/MultiThreadingContext.h"
 #include "ControllableLib/core/Precondition.h"
 #include "ControllableLib/core/ValueHoldingParameter.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 #include "ControllableLib/type/AsyncUpdateTimer.h"
 #include "ControllableLib/value/DefaultValueConverter.h"
 #include "ControllableLib/value/ParameterValueListImpl.h"
 #include "ControllableLib/value/TypedParameterValues.h"
+
+#include <cstdio>
 
 namespace kxoControllableLib
 {
@@ -59,7 +62,9 @@ void ParameterTypeImpl::asyncInform(Parameter* parameter)
 void ParameterTypeImpl::onParameterDeleted(Parameter* parameter)
 {
     MultiThreadingContext::checkNotAudioThread("onParameterDeleted");
-    m_asyncInformQueue.removeDanglingPointer(parameter);
+    // Queued entries hold their parameters counted: one that is being destroyed is queued nowhere,
+    // so there is nothing to remove (and nothing to scan while the audio thread waits to push).
+    juce::ignoreUnused(parameter);
 }
 
 void ParameterTypeImpl::clearAsyncInformQueue()
@@ -79,17 +84,45 @@ void ParameterTypeImpl::stopTimer()
     const int remaining = --m_iTimerUseCount;
     KXO_PRECONDITION(remaining >= 0);
     if (remaining == 0)
+    {
         delete m_pTimer.exchange(nullptr);
+        // Nothing drains the queue any more: let go of the parameters it holds (at shutdown the
+        // last references), without informing anyone, and of retired strategies.
+        m_asyncInformQueue.clear();
+        StrategyRetirement::releaseRetired();
+    }
     else if (remaining < 0)
         m_iTimerUseCount = 0;
 }
 
 void ParameterTypeImpl::timerCallback()
 {
-    Parameter* parameter = nullptr;
+    ParameterPtr parameter;
     while (hasTimer() && m_pTimer.load()->isTimerRunning() && m_asyncInformQueue.pop(parameter))
-        if (parameter != nullptr)
+    {
+        // Held by nothing but the entry just taken: it was released while queued, and goes now,
+        // here on the message thread, without an announcement.
+        if (parameter != nullptr && parameter->getReferenceCount() > 1)
             parameter->informChangeListeners(false, true);
+        parameter = nullptr;
+    }
+    reportOverruns();
+    StrategyRetirement::releaseRetired();
+}
+
+void ParameterTypeImpl::reportOverruns()
+{
+    // Counted by the writers, which may be the audio thread: reported here, on the message thread.
+    int freeSpace = 0;
+    const int lost = m_asyncInformQueue.takeOverruns(freeSpace);
+    if (lost == 0)
+        return;
+    const int total = m_asyncInformQueue.getTotalSize();
+    if (lost == 1)
+        std::fprintf(stderr, "overrun in LockFreeParameterFifo, freespace is %d/%d\n", freeSpace, total);
+    else
+        std::fprintf(stderr, "overrun in LockFreeParameterFifo, freespace is %d/%d (%d notifications lost)\n",
+                     freeSpace, total, lost);
 }
 
 ParameterDef* ParameterTypeBool::createParameter(juce::String name)

@@ -11,7 +11,10 @@ class AsyncUpdateTimer;
 
 /** The common part of the parameter types: flags, default converter, the
     65536-slot queue of parameters changed off the message thread and the timer
-    that drains it on the message thread. */
+    that drains it on the message thread. A full queue loses the notification;
+    the drain reports the loss on standard error, with the line
+    "overrun in LockFreeParameterFifo, freespace is <free>/<size>" (and the
+    number lost when more than one was lost since the last drain). */
 class ParameterTypeImpl : public kxoControllableAPI::ParameterType
 {
 public:
@@ -45,6 +48,9 @@ public:
     LockFreeParameterFifo& getAsyncInformQueue() { return m_asyncInformQueue; }
 
 protected:
+    /** Writes the overruns of the queue since the last drain to standard error. */
+    void reportOverruns();
+
     std::atomic<AsyncUpdateTimer*> m_pTimer{nullptr};
     bool m_bIsString = false;
     bool m_bIsFloat = false;

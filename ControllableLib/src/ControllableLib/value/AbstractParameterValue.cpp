@@ -2,6 +2,7 @@
 
 #include "ControllableLib/core/MultiThreadingContext.h"
 #include "ControllableLib/core/Precondition.h"
+#include "ControllableLib/notify/StrategyRetirement.h"
 
 namespace kxoControllableLib
 {
@@ -21,6 +22,8 @@ AbstractParameterValue::~AbstractParameterValue()
 
 void AbstractParameterValue::announceChange()
 {
+    // Another thread may replace the strategy meanwhile; the scope keeps the one read here alive.
+    const StrategyRetirement::AnnouncementScope announcing;
     if (auto* strategy = m_pParameter->getUpdateStrategy())
         strategy->onValueChanged();
 }

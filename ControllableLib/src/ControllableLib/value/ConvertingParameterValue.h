@@ -5,7 +5,8 @@ namespace kxoControllableLib
 {
 /** Implements the typed getters and setters: the value's own type goes through
     getGeneric / validateSetAndInform, the other three through the parameter's
-    converter. */
+    converter. A setter returns the first non-zero code of the conversion, the
+    modifier or the storage, and then has stored nothing. */
 template <typename T>
 class ConvertingParameterValue : public GenericParameterValue<T>
 {
@@ -59,8 +60,7 @@ protected:
             const int code = this->getConverter()->convert(value, &converted);
             if (code != 0)
                 return code;
-            this->validateSetAndInform(converted);
-            return 0;
+            return this->validateSetAndInform(converted);
         }
     }
 };

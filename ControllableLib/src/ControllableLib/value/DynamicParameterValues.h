@@ -48,10 +48,12 @@ public:
     }
 
 protected:
-    void storeRawValue(const T& value) override
+    /** The provider's code; without a provider nothing can be stored (-1). */
+    int storeRawValue(const T& value) override
     {
-        if (this->m_pProvider != nullptr)
-            this->m_pProvider->setValue(this, value);
+        if (this->m_pProvider == nullptr)
+            return -1;
+        return this->m_pProvider->setValue(this, value);
     }
 };
 

@@ -29,18 +29,11 @@ public:
     }
     virtual int validateSetAndInform(const T& value) = 0;
     virtual int modifyAndValidate(const T& in, T* out) = 0;
-    virtual void setAndInform(const T& value) { setRawValue(value); }
+    /** Stores and announces; returns the storage's code (nothing is announced
+        when it refused). */
+    virtual int setAndInform(const T& value) { return storeAndAnnounce(value); }
     virtual T getRawValue() { return loadRawValue(&m_rawValue); }
-    virtual void setRawValue(const T& value)
-    {
-        const bool wasUndefined = isUndefined();
-        const T previous = getRawValue();
-        storeRawValue(value);
-        m_bUndefined = false;
-        updateChoiceIndex();
-        if (wasUndefined || !(value == previous))
-            announceChange();
-    }
+    virtual void setRawValue(const T& value) { storeAndAnnounce(value); }
 
     int applyModifierOnGet(const T& in, T* out)
     {
@@ -65,8 +58,28 @@ public:
     }
 
 protected:
-    /** Where setRawValue puts the value; dynamic values store elsewhere. */
-    virtual void storeRawValue(const T& value) { kxoControllableLib::storeRawValue(&m_rawValue, value); }
+    /** Where setRawValue puts the value; dynamic values store elsewhere, which
+        may refuse. Returns 0 or the refusal's code. */
+    virtual int storeRawValue(const T& value)
+    {
+        kxoControllableLib::storeRawValue(&m_rawValue, value);
+        return 0;
+    }
+
+    /** Stores @p value and announces a change when the value was undefined or
+        differs from before; a refused store changes and announces nothing. */
+    int storeAndAnnounce(const T& value)
+    {
+        const bool wasUndefined = isUndefined();
+        const T previous = getRawValue();
+        if (const int code = storeRawValue(value))
+            return code;
+        m_bUndefined = false;
+        updateChoiceIndex();
+        if (wasUndefined || !(value == previous))
+            announceChange();
+        return 0;
+    }
 
     T m_rawValue;
 };

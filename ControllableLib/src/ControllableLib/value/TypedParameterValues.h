@@ -15,9 +15,7 @@ public:
     {
         T out{};
         const int code = this->modifyAndValidate(value, &out);
-        if (code == 0)
-            this->setAndInform(out);
-        return code;
+        return code != 0 ? code : this->setAndInform(out);
     }
 
     void updateChoiceIndex() override
