@@ -16,6 +16,7 @@ PACKAGES=(
   desktop-file-utils
   python3
   flac lame python3-mido
+  vamp-plugin-sdk vamp-examples
 )
 
 missing=()

@@ -2,35 +2,6 @@
 
 namespace ryvbeat
 {
-bool isDownbeat(int iMarkIndex, int iTimeSignatureIdx, int iFirstDownbeat)
-{
-    if (iTimeSignatureIdx <= 0)
-        return false;
-    return iMarkIndex % iTimeSignatureIdx == iFirstDownbeat;
-}
-
-PlaceInBar placeInBar(int iMarkIndex, int iTimeSignatureIdx, int iFirstDownbeat)
-{
-    const auto positiveMod = [](int a, int n) { return ((a % n) + n) % n; };
-    const int iFromDownbeat = iMarkIndex - iFirstDownbeat;
-    PlaceInBar place;
-    if (iTimeSignatureIdx <= 0)
-    {
-        place.onBeat = positiveMod(iFromDownbeat, 2) == 0;
-        return place;
-    }
-    const int iInBar = positiveMod(iFromDownbeat, iTimeSignatureIdx);
-    if (iTimeSignatureIdx % 2 != 0)
-    {
-        place.onBeat = true;
-        place.beatInBar = iInBar + 1;
-        return place;
-    }
-    place.onBeat = iInBar % 2 == 0;
-    place.beatInBar = iInBar / 2 + 1;
-    return place;
-}
-
 std::vector<double> AnalysisResult::beatTimes() const
 {
     std::vector<double> times;

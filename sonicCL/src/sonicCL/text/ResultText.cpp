@@ -1,24 +1,17 @@
 #include "sonicCL/text/ResultText.h"
 
-#include <cstdio>
+#include "EngineDriver/BarPlace.h"
 
 namespace ResultText
 {
 std::string formatTempo(float fBpm)
 {
-    char acText[64];
-    std::snprintf(acText, sizeof(acText), "%.1f BPM", static_cast<double>(fBpm));
-    return acText;
+    return EngineText::formatTempo(fBpm);
 }
 
 std::string formatSignature(int iTimeSignature)
 {
-    // No bar period: there is no signature to show, and "0/4" would read as one.
-    if (iTimeSignature <= 0)
-        return {};
-    if (iTimeSignature % 2 != 0)
-        return std::to_string(iTimeSignature) + "/8";
-    return std::to_string(iTimeSignature / 2) + "/4";
+    return EngineText::formatSignature(iTimeSignature);
 }
 
 std::string signatureLine(int iTimeSignature)

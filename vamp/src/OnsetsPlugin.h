@@ -1,0 +1,16 @@
+#pragma once
+// ryvbeat:onsets: the onset detector's marks with their strength, as the
+// engine's first pass finds them.
+#include "EnginePlugin.h"
+
+class COnsetsPlugin : public CEnginePlugin
+{
+public:
+    using CEnginePlugin::CEnginePlugin;
+
+    std::string getIdentifier() const override { return "onsets"; }
+    std::string getName() const override { return "ryvBEAT Onsets"; }
+    std::string getDescription() const override { return "The onset detector's marks with their strength"; }
+    OutputList getOutputDescriptors() const override;
+    FeatureSet getRemainingFeatures() override;
+};
