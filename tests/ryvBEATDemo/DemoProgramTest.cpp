@@ -160,14 +160,19 @@ TEST(DemoProgram, AnalysesTheFirstFileOnTheCommandLineAndNamesTheOthers)
     const std::string folder = ::testing::TempDir();
     writeClickTrack(folder + "clicks.wav", 22.0);
 
-    // The window stays open until the user closes it; after a few seconds the
-    // program is stopped from outside (exit code 124 of timeout), which shows
-    // that it neither crashed nor gave up on the way. The engine's diagnostic
-    // line on standard output (line-buffered, so that it is not lost when the
-    // program is stopped) shows that the file, named relative to the working
-    // folder, was analysed.
-    const auto outcome =
-        run("cd " + folder + " && timeout 8 stdbuf -oL " + kProgram + " clicks.wav other.wav notes.txt");
+    // The window stays open until the user closes it, so the program is stopped
+    // from outside once the engine's diagnostic line (line-buffered, so that it
+    // is not lost when the program is stopped) shows that the file, named
+    // relative to the working folder, was analysed. Exit code 124 says that it
+    // was still running then: it neither crashed nor gave up on the way. The
+    // wait is bounded generously because a loaded machine analyses slowly.
+    const auto outcome = run("cd " + folder + " && { stdbuf -oL " + kProgram +
+                             " clicks.wav other.wav notes.txt >out.txt 2>err.txt & pid=$!;"
+                             " for i in $(seq 1200); do grep -q ' bpm) (' out.txt && break;"
+                             " kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
+                             " if kill -0 $pid 2>/dev/null; then sleep 1; kill $pid; wait $pid; code=124;"
+                             " else wait $pid; code=$?; fi;"
+                             " cat out.txt; cat err.txt >&2; rm -f out.txt err.txt; exit $code; }");
     EXPECT_EQ(outcome.iExitCode, 124) << outcome.err;
     EXPECT_NE(outcome.err.find("ryvBEAT Demo opens one file at a time: clicks.wav is analysed, not opened: "
                                "other.wav, notes.txt."),
