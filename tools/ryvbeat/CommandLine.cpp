@@ -191,15 +191,15 @@ const std::vector<OptionSpec>& optionTable()
 
 const OptionSpec* findOption(const std::string& name)
 {
-    for (const auto& spec : optionTable())
-        if (name == spec.longName || (spec.shortName[0] != '\0' && name == spec.shortName))
-            return &spec;
+    for (const auto& option : optionTable())
+        if (name == option.longName || (option.shortName[0] != '\0' && name == option.shortName))
+            return &option;
     return nullptr;
 }
 
-bool allowedFor(const OptionSpec& spec, Command command)
+bool allowedFor(const OptionSpec& option, Command command)
 {
-    for (const auto c : spec.commands)
+    for (const auto c : option.commands)
         if (c == command)
             return true;
     return false;
