@@ -146,3 +146,82 @@ TEST(EngineDriver, RefusedFirstPassLeavesAFreshEngineToFeed)
     EXPECT_FALSE(driver.failed());
 }
 } // namespace
+
+struct TempoFitCase
+{
+    float bpm, minBpm, maxBpm, expected;
+};
+
+TEST(EngineDriverTempoRange, MovesTheEstimateByWholeMetricalFactors)
+{
+    const TempoFitCase cases[] = {
+        {88.f, 100.f, 200.f, 176.f},  // doubled
+        {240.f, 60.f, 130.f, 120.f},  // halved
+        {50.f, 100.f, 140.f, 100.f},  // the first power of 2 that lands wins over 3
+        {30.f, 100.f, 130.f, 120.f},  // doubled twice
+        {50.f, 140.f, 160.f, 150.f},  // 2 jumps over the range, 3 lands
+        {40.f, 200.f, 260.f, 240.f},  // 3 times, then doubled
+        {270.f, 80.f, 95.f, 90.f},    // a third
+        {120.f, 100.f, 200.f, 120.f}, // already inside
+        {100.f, 100.f, 200.f, 100.f}, // bounds count as inside
+        {100.f, 150.f, 155.f, 100.f}, // nothing lands: left alone
+        {0.f, 100.f, 200.f, 0.f},     // no estimate: left to the tracker
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CEngineDriver::fitTempoIntoRange(c.bpm, c.minBpm, c.maxBpm), c.expected)
+            << c.bpm << " in " << c.minBpm << "-" << c.maxBpm;
+}
+
+TEST(EngineDriverTempoRange, RefusedRangesCreateNoEngine)
+{
+    const float ranges[][2] = {{120.f, 120.f}, {150.f, 100.f}, {20.f, 100.f},
+                               {100.f, 400.f}, {0.f, 100.f},   {NAN, 100.f}};
+    for (const auto& range : ranges)
+    {
+        int iCreated = 0;
+        CEngineDriver::EngineFactory factory;
+        factory.create = [&iCreated](CryvBEAT_If*& pEngine, int iRate, int iChannels,
+                                     CryvBEAT_If::eryvBEATVersion_t eVersion, float fSegment)
+        {
+            ++iCreated;
+            return CryvBEAT_If::CreateInstance(pEngine, iRate, iChannels, eVersion, fSegment);
+        };
+        CEngineDriver driver(factory);
+        stEngineSettings settings;
+        settings.fMinBpm = range[0];
+        settings.fMaxBpm = range[1];
+        EXPECT_EQ(CEngineDriver::checkTempoRange(range[0], range[1]), CryvBEAT_If::kInvalidParam);
+        EXPECT_EQ(driver.start(kRate, 2, settings), CryvBEAT_If::kInvalidParam);
+        EXPECT_EQ(iCreated, 0);
+        EXPECT_FALSE(driver.hasEngine());
+        EXPECT_TRUE(driver.failed());
+        EXPECT_NE(driver.errorText().find("tempo range"), std::string::npos) << driver.errorText();
+    }
+    EXPECT_EQ(CEngineDriver::checkTempoRange(0.f, 0.f), CryvBEAT_If::kNoError);
+    EXPECT_EQ(CEngineDriver::checkTempoRange(30.f, 300.f), CryvBEAT_If::kNoError);
+}
+
+TEST(EngineDriverTempoRange, SeedsTheFittedEstimateButStoresTheOwnFirstPass)
+{
+    auto samples = makeClicks(88.0, 35.0);
+    CEngineDriver plain;
+    ASSERT_EQ(plain.start(kRate, 2), 0);
+    feedAll(plain, samples);
+    plain.finish();
+    const float fOwn = plain.results().initialTempo;
+    ASSERT_GT(fOwn, 0.f);
+
+    stEngineSettings settings;
+    settings.fMinBpm = 2.f * fOwn - 10.f; // forces a doubling whatever the engine heard
+    settings.fMaxBpm = std::min(300.f, 2.f * fOwn + 10.f);
+    CEngineDriver hinted;
+    ASSERT_EQ(hinted.start(kRate, 2, settings), 0);
+    feedAll(hinted, samples);
+    ASSERT_EQ(hinted.finishFirstPass(), 0);
+    stFirstPass firstPass;
+    ASSERT_TRUE(hinted.storeFirstPass(firstPass));
+    EXPECT_FLOAT_EQ(firstPass.initialTempo, fOwn);
+    hinted.process();
+    EXPECT_FALSE(hinted.failed());
+    EXPECT_NEAR(hinted.results().initialTempo, 2.f * fOwn, 0.01f);
+}

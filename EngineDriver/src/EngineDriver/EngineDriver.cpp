@@ -1,6 +1,8 @@
 #include "EngineDriver/EngineDriver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -47,7 +49,14 @@ int CEngineDriver::start(int iSampleRate, int iNumChannels, const stEngineSettin
     m_iFinishResult = CryvBEAT_If::kNoError;
     m_iCreateError = m_iFeedError = m_iFinishError = m_iProcessError = CryvBEAT_If::kNoError;
     m_bCreateFailed = false;
+    m_bRangeRefused = false;
     m_results = stEngineResults{};
+
+    if (isFailure(checkTempoRange(settings.fMinBpm, settings.fMaxBpm)))
+    {
+        m_bRangeRefused = true;
+        return CryvBEAT_If::kInvalidParam;
+    }
 
     const int iResult =
         m_factory.create(m_pEngine, iSampleRate, iNumChannels, settings.eVersion, settings.fSegmentLengthInS);
@@ -147,6 +156,15 @@ void CEngineDriver::process()
 {
     if (m_pEngine == nullptr || m_iFinishResult == CryvBEAT_If::kNotEnoughData)
         return;
+    if (m_settings.fMinBpm > 0.f)
+    {
+        // The first pass (and any stored copy of it) keeps the engine's own estimate; only the
+        // tracking is steered by the hint.
+        const float fOwn = m_pEngine->GetInitialBPMEstimate();
+        const float fFitted = fitTempoIntoRange(fOwn, m_settings.fMinBpm, m_settings.fMaxBpm);
+        if (fFitted != fOwn)
+            m_pEngine->SetInitialBPMEstimate(fFitted);
+    }
     const int iResult = m_pEngine->Process(0.0f, 0, false, false);
     if (iResult == CryvBEAT_If::kNotReady)
         return;
@@ -186,13 +204,15 @@ void CEngineDriver::collectResults()
 
 bool CEngineDriver::failed() const noexcept
 {
-    return m_bCreateFailed || isFailure(m_iFeedError) || isFailure(m_iFinishError) ||
+    return m_bRangeRefused || m_bCreateFailed || isFailure(m_iFeedError) || isFailure(m_iFinishError) ||
            isFailure(m_iProcessError);
 }
 
 std::string CEngineDriver::errorText() const
 {
     std::string text;
+    if (m_bRangeRefused)
+        text += tempoRangeError(m_settings.fMinBpm, m_settings.fMaxBpm);
     if (m_bCreateFailed)
         text += errorSentence("CreateInstance", m_iCreateError);
     // Block and final processing failures share the "Process" prefix, as users have always read them.
@@ -209,4 +229,60 @@ std::string CEngineDriver::errorSentence(const char* pcCall, int iCode)
 {
     return std::string("CryvBEAT_If::") + pcCall + "() failed with error code " + std::to_string(iCode) +
            ". ";
+}
+
+int CEngineDriver::checkTempoRange(float fMinBpm, float fMaxBpm) noexcept
+{
+    if (fMinBpm == 0.f && fMaxBpm == 0.f)
+        return CryvBEAT_If::kNoError;
+    const bool bInside = fMinBpm >= kMinHintBpm && fMaxBpm <= kMaxHintBpm && fMinBpm <= kMaxHintBpm &&
+                         fMaxBpm >= kMinHintBpm; // also false for NaN
+    return bInside && fMinBpm < fMaxBpm ? CryvBEAT_If::kNoError : CryvBEAT_If::kInvalidParam;
+}
+
+std::string CEngineDriver::tempoRangeError(float fMinBpm, float fMaxBpm)
+{
+    if (!isFailure(checkTempoRange(fMinBpm, fMaxBpm)))
+        return {};
+    char acText[160];
+    std::snprintf(acText, sizeof(acText),
+                  "The tempo range %g-%g BPM is refused: the minimum must be below the maximum and both "
+                  "within 30-300 BPM. ",
+                  static_cast<double>(fMinBpm), static_cast<double>(fMaxBpm));
+    return acText;
+}
+
+namespace
+{
+// Steps fStart by factors of 2 towards the range, from below by doubling and from above by halving,
+// and gives the first value inside it, or 0 when the steps jump over it.
+float stepByTwo(float fStart, float fMinBpm, float fMaxBpm)
+{
+    float fBpm = fStart;
+    while (fBpm < fMinBpm)
+        fBpm *= 2.f;
+    while (fBpm > fMaxBpm && fStart > fMaxBpm)
+        fBpm *= 0.5f;
+    return fBpm >= fMinBpm && fBpm <= fMaxBpm ? fBpm : 0.f;
+}
+} // namespace
+
+float CEngineDriver::fitTempoIntoRange(float fBpm, float fMinBpm, float fMaxBpm) noexcept
+{
+    if (!(fBpm > 0.f) || !std::isfinite(fBpm) || isFailure(checkTempoRange(fMinBpm, fMaxBpm)) ||
+        fMinBpm == 0.f)
+        return fBpm;
+    if (fBpm >= fMinBpm && fBpm <= fMaxBpm)
+        return fBpm;
+    if (const float fByTwo = stepByTwo(fBpm, fMinBpm, fMaxBpm); fByTwo > 0.f)
+        return fByTwo;
+    // Triple metre: a third or three times, then powers of 2 in the same direction.
+    const float fByThree = fBpm < fMinBpm ? fBpm * 3.f : fBpm / 3.f;
+    if (fByThree >= fMinBpm && fByThree <= fMaxBpm)
+        return fByThree;
+    const bool bSameDirection = (fBpm < fMinBpm) == (fByThree < fMinBpm);
+    if (bSameDirection)
+        if (const float fThenTwo = stepByTwo(fByThree, fMinBpm, fMaxBpm); fThenTwo > 0.f)
+            return fThenTwo;
+    return fBpm;
 }

@@ -43,6 +43,11 @@ struct stEngineSettings
         downbeat refer to. */
     CryvBEAT_If::eTempoModes_t eBeatList = CryvBEAT_If::kTempoVariable;
     float fSegmentLengthInS = 30.f; // meter-estimation segment, seconds (version 3)
+    /** Tempo range hint, beats per minute; both 0: no hint. When set, the
+        initial estimate is moved into it by whole metrical factors before
+        Process (see CEngineDriver::fitTempoIntoRange). */
+    float fMinBpm = 0.f;
+    float fMaxBpm = 0.f;
 };
 
 /** The first pass of one analysis as GetPreAnalysisResult hands it out, plus
@@ -92,7 +97,9 @@ public:
         errors, creates the engine. Returns the creation code; a failed
         creation is kept as the first error sentence and every later call does
         nothing. A factory that returns 0 without an instance (an unknown
-        version) also counts as failed, with the code it returned. */
+        version) also counts as failed, with the code it returned. A refused
+        tempo range hint (checkTempoRange) creates no engine and returns
+        kInvalidParam; errorText() then says why. */
     int start(int iSampleRate, int iNumChannels, const stEngineSettings& settings = {});
     bool hasEngine() const noexcept { return m_pEngine != nullptr; }
 
@@ -124,6 +131,21 @@ public:
     /** The error sentences of this analysis, empty when all went well. */
     std::string errorText() const;
 
+    /** Bounds a tempo range hint must keep (beats per minute, inclusive). */
+    static constexpr float kMinHintBpm = 30.f;
+    static constexpr float kMaxHintBpm = 300.f;
+    /** kNoError for a usable range hint (or none: both 0), else kInvalidParam:
+        min >= max, or either bound outside 30-300. */
+    static int checkTempoRange(float fMinBpm, float fMaxBpm) noexcept;
+    /** Why a range hint is refused, one sentence; empty when it is usable. */
+    static std::string tempoRangeError(float fMinBpm, float fMaxBpm);
+    /** fBpm moved into [fMinBpm, fMaxBpm] by whole metrical factors: first by
+        powers of 2 (doubling from below, halving from above, stopping at the
+        first value in range); only when no power of 2 lands, by 3 times a
+        power of 2 the same way. Unchanged when already in range, when nothing
+        lands, or when fBpm is not a positive tempo. */
+    static float fitTempoIntoRange(float fBpm, float fMinBpm, float fMaxBpm) noexcept;
+
     /** "CryvBEAT_If::<pcCall>() failed with error code <iCode>. " */
     static std::string errorSentence(const char* pcCall, int iCode);
 
@@ -144,6 +166,7 @@ private:
     int m_iFeedError = CryvBEAT_If::kNoError;
     int m_iFinishError = CryvBEAT_If::kNoError;
     int m_iProcessError = CryvBEAT_If::kNoError;
+    bool m_bRangeRefused = false;
 
     stEngineResults m_results;
 };
