@@ -35,6 +35,9 @@ const char* usageText()
            "                          export: the file (one input) or folder to write\n"
            "  -t, --to KIND           export: midi, rekordbox, labels or beats\n"
            "      --with-clicks       export --to midi: a click track on the beats\n"
+           "      --min-bpm A         analyze, export: with --max-bpm B, the tempo range (30-300,\n"
+           "      --max-bpm B         A below B) the engine's first tempo estimate is moved into\n"
+           "                          by factors of 2 (or 3) before tracking; both or none\n"
            "  -l, --list L            tracked (default; rekordbox: straight) or straight beat list\n"
            "  -j, --jobs N            worker threads (default: one per processor core)\n"
            "  -c, --cache DIR         folder of stored first-pass results, keyed by content\n"
@@ -66,6 +69,25 @@ bool parseJobs(const std::string& text, int& jobs, std::string& error)
     {
     }
     error = "--jobs takes a number from 1 to 1024, not '" + text + "'";
+    return false;
+}
+
+bool parseBpm(const char* pcOption, const std::string& text, float& bpm, std::string& error)
+{
+    try
+    {
+        size_t iUsed = 0;
+        const float fBpm = std::stof(text, &iUsed);
+        if (iUsed == text.size() && fBpm >= 30.f && fBpm <= 300.f)
+        {
+            bpm = fBpm;
+            return true;
+        }
+    }
+    catch (const std::exception&)
+    {
+    }
+    error = std::string(pcOption) + " takes a tempo from 30 to 300 BPM, not '" + text + "'";
     return false;
 }
 
@@ -168,6 +190,12 @@ const std::vector<OptionSpec>& optionTable()
          {C::exportTo},
          [](const std::string&, CommandLine& line, std::string&) { return line.withClicks = true; }},
         {"--list", "-l", true, batch, parseList},
+        {"--min-bpm", "", true, batch,
+         [](const std::string& value, CommandLine& line, std::string& error)
+         { return parseBpm("--min-bpm", value, line.minBpm, error); }},
+        {"--max-bpm", "", true, batch,
+         [](const std::string& value, CommandLine& line, std::string& error)
+         { return parseBpm("--max-bpm", value, line.maxBpm, error); }},
         {"--jobs", "-j", true, batch,
          [](const std::string& value, CommandLine& line, std::string& error)
          { return parseJobs(value, line.jobs, error); }},
@@ -217,6 +245,12 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& end)
 
 bool checkWhole(CommandLine& line, std::string& error)
 {
+    if ((line.minBpm > 0.f) != (line.maxBpm > 0.f))
+        error = "--min-bpm and --max-bpm go together: give both or none";
+    else if (line.minBpm > 0.f && line.minBpm >= line.maxBpm)
+        error = "--min-bpm must be below --max-bpm";
+    if (!error.empty())
+        return false;
     switch (line.command)
     {
     case Command::analyze:

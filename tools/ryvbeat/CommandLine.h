@@ -42,6 +42,8 @@ struct CommandLine
     bool recursive = false; // folders among the inputs: their audio files
     std::optional<ExportKind> exportKind;
     bool withClicks = false; // export --to midi: a click track
+    float minBpm = 0.f;      // tempo range hint; both 0: none
+    float maxBpm = 0.f;
 
     BeatListChoice listOr(BeatListChoice fallback) const { return list.value_or(fallback); }
 };

@@ -190,6 +190,8 @@ int runExport(const CommandLine& line, const std::vector<std::string>& files,
     options.engine = line.engine;
     options.list =
         line.listOr(kind == ExportKind::rekordbox ? BeatListChoice::straight : BeatListChoice::tracked);
+    options.minBpm = line.minBpm;
+    options.maxBpm = line.maxBpm;
     options.cache = pCache;
 
     ProgressBar progress(stderr);

@@ -106,6 +106,10 @@ stEngineSettings engineSettings(const AnalysisOptions& options)
     settings.eBeatList =
         options.list == BeatListChoice::straight ? CryvBEAT_If::kTempoStraight : CryvBEAT_If::kTempoVariable;
     settings.fSegmentLengthInS = options.segmentLengthInS;
+    // The hint steers only the tracking after the first pass, so the cached first pass serves
+    // every hint alike.
+    settings.fMinBpm = options.minBpm;
+    settings.fMaxBpm = options.maxBpm;
     return settings;
 }
 

@@ -16,9 +16,11 @@ struct AnalysisOptions
 {
     EngineChoice engine = EngineChoice::v3;
     BeatListChoice list = BeatListChoice::tracked;
-    const AnalysisCache* cache = nullptr;       // none: always compute
-    int blockSize = 512;                        // the application's block size
-    float segmentLengthInS = 30.f;              // the application's meter segment length
+    const AnalysisCache* cache = nullptr; // none: always compute
+    int blockSize = 512;                  // the application's block size
+    float segmentLengthInS = 30.f;        // the application's meter segment length
+    float minBpm = 0.f;                   // tempo range hint; both 0: none
+    float maxBpm = 0.f;
     CEngineDriver::EngineFactory engineFactory; // empty: the real engine (tests substitute)
 };
 

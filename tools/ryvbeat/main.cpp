@@ -124,6 +124,8 @@ int runAnalyze(const CommandLine& line, std::FILE* pStdout)
     AnalysisOptions options;
     options.engine = line.engine;
     options.list = line.listOr(BeatListChoice::tracked);
+    options.minBpm = line.minBpm;
+    options.maxBpm = line.maxBpm;
     options.cache = cache ? &*cache : nullptr;
     const int iJobs = jobsFor(line);
     const int iUsedJobs = std::min<int>(iJobs, static_cast<int>(files.size()));

@@ -298,20 +298,50 @@ TEST_F(RyvbeatProgram, RenderPutsAClickOnEveryBeatMark)
     expectClicksOnMarks(m_dir.getChildFile(name), m_dir.getChildFile("out.wav"), *beats);
 }
 
+TEST_F(RyvbeatProgram, TempoRangeMovesAHalvedTempoIntoIt)
+{
+    const auto name = song("fast.wav", kSongSeconds, 176.0);
+    const auto plain = run({"analyze", name, "--format", "jsonl"});
+    const auto hinted = run({"analyze", name, "--format", "jsonl", "--min-bpm", "100", "--max-bpm", "200"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(hinted.exitCode, 0) << hinted.err;
+    const double dPlain = parseJson(plain.out)["tempo_bpm"], dHinted = parseJson(hinted.out)["tempo_bpm"];
+    std::printf("176 BPM clicks: %.2f BPM without a hint, %.2f BPM with 100-200\n", dPlain, dHinted);
+    EXPECT_NEAR(dPlain, 88.0, 2.0); // version 3 alone hears half the tempo
+    EXPECT_NEAR(dHinted, 176.0, 3.0);
+
+    // The cache keeps the first pass, which the hint does not touch: a hit serves either way.
+    ASSERT_EQ(run({"analyze", name, "--format", "jsonl", "--cache", "cache"}).exitCode, 0);
+    const auto hit = run(
+        {"analyze", name, "--format", "jsonl", "--cache", "cache", "--min-bpm", "100", "--max-bpm", "200"});
+    ASSERT_EQ(hit.exitCode, 0) << hit.err;
+    const auto hitFile = parseJson(hit.out);
+    EXPECT_EQ(hitFile["cache"].toString(), "hit");
+    EXPECT_EQ(withoutCacheField(hitFile), withoutCacheField(parseJson(hinted.out)));
+}
+
 TEST_F(RyvbeatProgram, UsageMistakesExitWithStatusTwo)
 {
-    const std::vector<std::vector<std::string>> mistakes = {{},
-                                                            {"analyse"},
-                                                            {"analyze", "x.wav", "--format", "xml"},
-                                                            {"analyze", "x.wav", "--jobs", "0"},
-                                                            {"analyze", "x.wav", "--engine", "v2"},
-                                                            {"render", "only-one.wav"},
-                                                            {"render", "in.wav", "out.flac"},
-                                                            {"export", "x.wav"},
-                                                            {"export", "x.wav", "--to", "csv"},
-                                                            {"analyze", "x.wav", "--with-clicks"},
-                                                            {"analyze", "x.wav", "--quiet=yes"},
-                                                            {"frobnicate"}};
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {"analyse"},
+        {"analyze", "x.wav", "--format", "xml"},
+        {"analyze", "x.wav", "--jobs", "0"},
+        {"analyze", "x.wav", "--engine", "v2"},
+        {"render", "only-one.wav"},
+        {"render", "in.wav", "out.flac"},
+        {"export", "x.wav"},
+        {"export", "x.wav", "--to", "csv"},
+        {"analyze", "x.wav", "--with-clicks"},
+        {"analyze", "x.wav", "--quiet=yes"},
+        {"analyze", "x.wav", "--min-bpm", "100"},
+        {"analyze", "x.wav", "--max-bpm", "200"},
+        {"analyze", "x.wav", "--min-bpm", "150", "--max-bpm", "150"},
+        {"analyze", "x.wav", "--min-bpm", "20", "--max-bpm", "200"},
+        {"export", "x.wav", "--to", "midi", "--min-bpm", "60", "--max-bpm", "301"},
+        {"analyze", "x.wav", "--min-bpm", "fast", "--max-bpm", "200"},
+        {"render", "x.wav", "o.wav", "--min-bpm", "60", "--max-bpm", "120"},
+        {"frobnicate"}};
     for (const auto& args : mistakes)
     {
         const auto result = run(args);
