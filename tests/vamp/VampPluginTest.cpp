@@ -174,7 +174,15 @@ TEST_F(VampPlugin, ListsBothPluginsWithTheirOutputsAndParameters)
         EXPECT_EQ(outputs[i].sampleType, Plugin::OutputDescriptor::VariableSampleRate);
     }
     const auto params = beats->getParameterDescriptors();
-    ASSERT_EQ(params.size(), 2u);
+    ASSERT_EQ(params.size(), 4u);
+    for (size_t i : {2u, 3u})
+    {
+        EXPECT_EQ(params[i].identifier, i == 2 ? "minbpm" : "maxbpm");
+        EXPECT_EQ(params[i].name, i == 2 ? "Minimum tempo" : "Maximum tempo");
+        EXPECT_EQ(params[i].minValue, 30.f);
+        EXPECT_EQ(params[i].maxValue, 300.f);
+        EXPECT_EQ(params[i].defaultValue, i == 2 ? 30.f : 300.f);
+    }
     EXPECT_EQ(params[0].identifier, "engine");
     EXPECT_EQ(params[0].valueNames, (std::vector<std::string>{"v3", "v0"}));
     EXPECT_EQ(params[1].identifier, "beatlist");
@@ -182,6 +190,7 @@ TEST_F(VampPlugin, ListsBothPluginsWithTheirOutputsAndParameters)
 
     auto onsets = load(kOnsetsKey, 44100.f);
     ASSERT_NE(onsets, nullptr);
+    EXPECT_EQ(onsets->getParameterDescriptors().size(), 2u); // a tempo range leaves the onsets alone
     ASSERT_EQ(onsets->getOutputDescriptors().size(), 1u);
     EXPECT_EQ(onsets->getOutputDescriptors()[0].identifier, "onsets");
 }
@@ -350,11 +359,38 @@ TEST_F(VampPlugin, ParameterValuesAreClampedToTheirRange)
             plugin->setParameter(pcParam, c.fSet);
             EXPECT_EQ(plugin->getParameter(pcParam), c.fRead) << pcParam << " set to " << c.fSet;
         }
+    for (const char* pcParam : {"minbpm", "maxbpm"})
+        for (const Case c : {Case{500.f, 300.f}, Case{10.f, 30.f}, Case{123.5f, 123.5f}})
+        {
+            plugin->setParameter(pcParam, c.fSet);
+            EXPECT_EQ(plugin->getParameter(pcParam), c.fRead) << pcParam << " set to " << c.fSet;
+        }
+    plugin->setParameter("minbpm", std::nanf(""));
+    EXPECT_EQ(plugin->getParameter("minbpm"), 30.f);
+    plugin->setParameter("maxbpm", std::nanf(""));
+    EXPECT_EQ(plugin->getParameter("maxbpm"), 300.f);
     // Clamped values still analyse: an engine number past the last is the last engine.
     const auto t = clickFile(44100.0, 1);
     const auto clamped = runPlugin(kBeatsKey, t.samples, 44100.f, {}, {{"engine", 5.f}});
     const auto v0 = runPlugin(kBeatsKey, t.samples, 44100.f, {}, {{"engine", 1.f}});
     EXPECT_TRUE(sameFeatures(clamped, v0));
+}
+
+TEST_F(VampPlugin, TempoRangeMovesAHalvedTempoIntoIt)
+{
+    const auto t = clickFile(44100.0, 1, 176.0, 35.0);
+    const auto tempoOf = [&t](const std::map<std::string, float>& params)
+    {
+        const auto run = runPlugin(kBeatsKey, t.samples, 44100.f, {}, params);
+        EXPECT_TRUE(run.initialised);
+        return run.outputs.size() > 4 && run.outputs[4].size() == 1 ? run.outputs[4][0].values.at(0) : 0.f;
+    };
+    const float fPlain = tempoOf({});
+    EXPECT_NEAR(fPlain, 88.f, 2.f); // version 3 alone hears half the tempo
+    EXPECT_NEAR(tempoOf({{"minbpm", 100.f}, {"maxbpm", 200.f}}), 176.f, 3.f);
+    // The defaults and a turned-round range are no hint.
+    EXPECT_EQ(tempoOf({{"minbpm", 30.f}, {"maxbpm", 300.f}}), fPlain);
+    EXPECT_EQ(tempoOf({{"minbpm", 200.f}, {"maxbpm", 100.f}}), fPlain);
 }
 
 TEST_F(VampPlugin, OnsetsLieOnTheClicks)

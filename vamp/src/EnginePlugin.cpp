@@ -7,6 +7,15 @@ namespace
 {
 constexpr const char* kEngineParam = "engine";
 constexpr const char* kBeatListParam = "beatlist";
+constexpr const char* kMinBpmParam = "minbpm";
+constexpr const char* kMaxBpmParam = "maxbpm";
+
+float clampedTempo(float fValue, float fDefault)
+{
+    if (!std::isfinite(fValue))
+        return fDefault;
+    return std::clamp(fValue, CEngineDriver::kMinHintBpm, CEngineDriver::kMaxHintBpm);
+}
 
 int clampedChoice(float fValue, int iCount)
 {
@@ -22,6 +31,36 @@ CEnginePlugin::CEnginePlugin(float fInputSampleRate)
 }
 
 CEnginePlugin::ParameterList CEnginePlugin::getParameterDescriptors() const
+{
+    auto list = choiceParameters();
+    for (auto& tempo : tempoRangeParameters())
+        list.push_back(std::move(tempo));
+    return list;
+}
+
+CEnginePlugin::ParameterList CEnginePlugin::tempoRangeParameters()
+{
+    ParameterList list;
+    for (const bool bMin : {true, false})
+    {
+        ParameterDescriptor tempo;
+        tempo.identifier = bMin ? kMinBpmParam : kMaxBpmParam;
+        tempo.name = bMin ? "Minimum tempo" : "Maximum tempo";
+        tempo.description =
+            "Tempo range hint: the first tempo estimate is moved into the range by factors of "
+            "2 (or 3) before the beats are tracked. 30 to 300 (the defaults) means no hint; "
+            "a minimum not below the maximum is ignored";
+        tempo.unit = "BPM";
+        tempo.minValue = CEngineDriver::kMinHintBpm;
+        tempo.maxValue = CEngineDriver::kMaxHintBpm;
+        tempo.defaultValue = bMin ? CEngineDriver::kMinHintBpm : CEngineDriver::kMaxHintBpm;
+        tempo.isQuantized = false;
+        list.push_back(tempo);
+    }
+    return list;
+}
+
+CEnginePlugin::ParameterList CEnginePlugin::choiceParameters()
 {
     ParameterList list;
     ParameterDescriptor engine;
@@ -56,6 +95,10 @@ float CEnginePlugin::getParameter(std::string identifier) const
         return float(m_iEngine);
     if (identifier == kBeatListParam)
         return float(m_iBeatList);
+    if (identifier == kMinBpmParam)
+        return m_fMinBpm;
+    if (identifier == kMaxBpmParam)
+        return m_fMaxBpm;
     return 0.f;
 }
 
@@ -65,6 +108,10 @@ void CEnginePlugin::setParameter(std::string identifier, float fValue)
         m_iEngine = clampedChoice(fValue, 2);
     else if (identifier == kBeatListParam)
         m_iBeatList = clampedChoice(fValue, 2);
+    else if (identifier == kMinBpmParam)
+        m_fMinBpm = clampedTempo(fValue, CEngineDriver::kMinHintBpm);
+    else if (identifier == kMaxBpmParam)
+        m_fMaxBpm = clampedTempo(fValue, CEngineDriver::kMaxHintBpm);
 }
 
 stEngineSettings CEnginePlugin::settings() const
@@ -72,6 +119,14 @@ stEngineSettings CEnginePlugin::settings() const
     stEngineSettings s;
     s.eVersion = m_iEngine == 1 ? CryvBEAT_If::kEngineV0 : CryvBEAT_If::kEngineV3;
     s.eBeatList = m_iBeatList == 1 ? CryvBEAT_If::kTempoStraight : CryvBEAT_If::kTempoVariable;
+    const bool bWholeRange =
+        m_fMinBpm <= CEngineDriver::kMinHintBpm && m_fMaxBpm >= CEngineDriver::kMaxHintBpm;
+    // A turned-round range cannot be meant; analysing without a hint beats refusing to analyse.
+    if (!bWholeRange && m_fMinBpm < m_fMaxBpm)
+    {
+        s.fMinBpm = m_fMinBpm;
+        s.fMaxBpm = m_fMaxBpm;
+    }
     return s;
 }
 

@@ -2,7 +2,8 @@
 // What both plug-ins share: the host's blocks, whatever their size, step and
 // channel count, go to the engine driver in the analyser's 512-sample blocks,
 // so a plug-in finds the same marks as `ryvbeat analyze` on the same samples.
-// Parameters: the engine version and the beat list, clamped to their range.
+// Parameters: the engine version, the beat list and the tempo range hint,
+// clamped to their range.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     static constexpr size_t kMaxChannels = 64;
 
 protected:
+    /** Engine and beat list: what every plug-in offers. */
+    static ParameterList choiceParameters();
+    /** Minimum and maximum tempo: the tracker's range hint (no effect on onsets). */
+    static ParameterList tempoRangeParameters();
     /** Feeds what is still buffered; the driver then holds the whole first pass. */
     void feedRest() noexcept;
     stEngineSettings settings() const;
@@ -54,6 +59,9 @@ private:
 
     int m_iEngine = 0;   // 0: version 3, 1: version 0
     int m_iBeatList = 0; // 0: tracked, 1: straight
+    // The whole 30-300 range (the defaults) means no hint.
+    float m_fMinBpm = CEngineDriver::kMinHintBpm;
+    float m_fMaxBpm = CEngineDriver::kMaxHintBpm;
     int m_iEngineRate = 0;
     size_t m_iChannels = 0;
     size_t m_iStep = 0;
