@@ -50,6 +50,7 @@ int CEngineDriver::start(int iSampleRate, int iNumChannels, const stEngineSettin
     m_iCreateError = m_iFeedError = m_iFinishError = m_iProcessError = CryvBEAT_If::kNoError;
     m_bCreateFailed = false;
     m_bRangeRefused = false;
+    m_iHintError = CryvBEAT_If::kNoError;
     m_results = stEngineResults{};
 
     if (isFailure(checkTempoRange(settings.fMinBpm, settings.fMaxBpm)))
@@ -163,7 +164,7 @@ void CEngineDriver::process()
         const float fOwn = m_pEngine->GetInitialBPMEstimate();
         const float fFitted = fitTempoIntoRange(fOwn, m_settings.fMinBpm, m_settings.fMaxBpm);
         if (fFitted != fOwn)
-            m_pEngine->SetInitialBPMEstimate(fFitted);
+            m_iHintError = m_pEngine->SetInitialBPMEstimate(fFitted);
     }
     const int iResult = m_pEngine->Process(0.0f, 0, false, false);
     if (iResult == CryvBEAT_If::kNotReady)
@@ -205,7 +206,7 @@ void CEngineDriver::collectResults()
 bool CEngineDriver::failed() const noexcept
 {
     return m_bRangeRefused || m_bCreateFailed || isFailure(m_iFeedError) || isFailure(m_iFinishError) ||
-           isFailure(m_iProcessError);
+           isFailure(m_iHintError) || isFailure(m_iProcessError);
 }
 
 std::string CEngineDriver::errorText() const
@@ -220,6 +221,8 @@ std::string CEngineDriver::errorText() const
         text += errorSentence("Process", m_iFeedError);
     if (isFailure(m_iFinishError))
         text += errorSentence("FinishPreAnalysis", m_iFinishError);
+    if (isFailure(m_iHintError))
+        text += errorSentence("SetInitialBPMEstimate", m_iHintError);
     if (isFailure(m_iProcessError))
         text += errorSentence("Process", m_iProcessError);
     return text;

@@ -7,7 +7,9 @@
 // Protocol (the application's, see ryvBEAT/ryvBEAT_If.h):
 //   start(rate, channels)           CreateInstance(rate, channels, version, segment length)
 //   feed(channels, n)  per block    PreAnalysis
-//   finish()                        FinishPreAnalysis(true), Process(0, 0, false, false),
+//   finish()                        FinishPreAnalysis(true), with a tempo range the initial
+//                                   estimate moved into it (SetInitialBPMEstimate),
+//                                   Process(0, 0, false, false),
 //                                   then the chosen beat list, its time-signature index and
 //                                   first downbeat, the initial tempo and both overall tempi.
 // finish() may be split into finishFirstPass() and process() to store the first
@@ -167,6 +169,7 @@ private:
     int m_iFinishError = CryvBEAT_If::kNoError;
     int m_iProcessError = CryvBEAT_If::kNoError;
     bool m_bRangeRefused = false;
+    int m_iHintError = CryvBEAT_If::kNoError;
 
     stEngineResults m_results;
 };
