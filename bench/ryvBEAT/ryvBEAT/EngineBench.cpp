@@ -12,6 +12,7 @@
 //
 // The song is 32 seconds of drums, bass and chords that are fed over and over, so the input itself
 // costs the same memory whatever the length: whatever grows with the length is the engine's.
+#include "SilencedStdout.h"
 #include "SynthMusic.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
@@ -69,37 +70,6 @@ double GetPeakRssInMB()
     std::fclose(pFile);
     return dKiB / 1024.;
 }
-
-// Sends standard output to /dev/null while it lives.
-class CSilencedStdout
-{
-public:
-    CSilencedStdout()
-    {
-        std::fflush(stdout);
-        m_iSaved = dup(STDOUT_FILENO);
-        const int iNull = open("/dev/null", O_WRONLY);
-        if (iNull >= 0)
-        {
-            dup2(iNull, STDOUT_FILENO);
-            close(iNull);
-        }
-    }
-    ~CSilencedStdout()
-    {
-        std::fflush(stdout);
-        if (m_iSaved >= 0)
-        {
-            dup2(m_iSaved, STDOUT_FILENO);
-            close(m_iSaved);
-        }
-    }
-    CSilencedStdout(const CSilencedStdout&) = delete;
-    CSilencedStdout& operator=(const CSilencedStdout&) = delete;
-
-private:
-    int m_iSaved = -1;
-};
 
 struct stRunResult
 {

@@ -14,6 +14,7 @@
 #include "Downbeat/Chroma.h"
 #include "Downbeat/Downbeat.h"
 #include "OnsetTracking/OnsetTracking.h"
+#include "SilencedStdout.h"
 #include "SynthMusic.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxofFFT.h"
@@ -92,37 +93,6 @@ void SetPerAudioSecond(benchmark::State& state, double dFFTsPerAudioS = 0.)
     if (dFFTsPerAudioS > 0.)
         state.counters["FFTsPerAudioS"] = dFFTsPerAudioS;
 }
-
-// Sends standard output (the engine's meter lines) to /dev/null while it lives.
-class CSilencedStdout
-{
-public:
-    CSilencedStdout()
-    {
-        std::fflush(stdout);
-        m_iSaved = dup(STDOUT_FILENO);
-        const int iNull = open("/dev/null", O_WRONLY);
-        if (iNull >= 0)
-        {
-            dup2(iNull, STDOUT_FILENO);
-            close(iNull);
-        }
-    }
-    ~CSilencedStdout()
-    {
-        std::fflush(stdout);
-        if (m_iSaved >= 0)
-        {
-            dup2(m_iSaved, STDOUT_FILENO);
-            close(m_iSaved);
-        }
-    }
-    CSilencedStdout(const CSilencedStdout&) = delete;
-    CSilencedStdout& operator=(const CSilencedStdout&) = delete;
-
-private:
-    int m_iSaved = -1;
-};
 
 void BM_OnsetDetector(benchmark::State& state)
 {
