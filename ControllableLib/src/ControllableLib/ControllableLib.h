@@ -4,6 +4,7 @@
 #include "ControllableLib/convert/AutomationNormalizers.h"
 #include "ControllableLib/convert/BasicAutomationHandle.h"
 #include "ControllableLib/convert/DynamicValueProvider.h"
+#include "ControllableLib/convert/HostAutomation.h"
 #include "ControllableLib/convert/ShortcutValues.h"
 #include "ControllableLib/convert/ValueConverters.h"
 #include "ControllableLib/convert/ValueModifiers.h"

@@ -1,7 +1,7 @@
 #include "ControllableLib/convert/BasicAutomationHandle.h"
 
 #include "ControllableLib/convert/AutomationNormalizers.h"
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ControllableLib/convert/HostAutomation.h"
 
 namespace kxoControllableLib
 {
@@ -11,9 +11,11 @@ BasicAutomationHandle::BasicAutomationHandle(juce::AudioProcessor* processor, in
                                              juce::String displayName, Parameter* parameter,
                                              AutomationNormalizer* normalizer)
     : m_parameter(parameter), m_pNormalizer(normalizer), m_iParameterIndex(parameterIndex),
-      m_sDisplayName(displayName), m_pProcessor(processor)
+      m_sDisplayName(displayName), m_pProcessor(processor), m_pHostAutomation(getHostAutomation())
 {
     KXO_PRECONDITION(processor != nullptr && parameter != nullptr);
+    // Without installed host calls the host would never hear of a change.
+    KXO_PRECONDITION(m_pHostAutomation != nullptr && "host automation needs useJuceHostAutomation()");
     if (parameter == nullptr)
         return;
     auto* type = parameter->getType();
@@ -47,26 +49,21 @@ BasicAutomationHandle::BasicAutomationHandle(juce::AudioProcessor* processor, in
 
 BasicAutomationHandle::~BasicAutomationHandle() = default;
 
-juce::AudioProcessorParameter* BasicAutomationHandle::getHostParameter() const
+bool BasicAutomationHandle::hasHost() const
 {
-    if (m_pProcessor == nullptr)
-        return nullptr;
-    const auto& hostParameters = m_pProcessor->getParameters();
-    return juce::isPositiveAndBelow(m_iParameterIndex, hostParameters.size())
-               ? hostParameters[m_iParameterIndex]
-               : nullptr;
+    return m_pProcessor != nullptr && m_pHostAutomation != nullptr;
 }
 
 void BasicAutomationHandle::beginParameterChangeGesture()
 {
-    if (auto* hostParameter = getHostParameter())
-        hostParameter->beginChangeGesture();
+    if (hasHost())
+        m_pHostAutomation->beginChangeGesture(*m_pProcessor, m_iParameterIndex);
 }
 
 void BasicAutomationHandle::endParameterChangeGesture()
 {
-    if (auto* hostParameter = getHostParameter())
-        hostParameter->endChangeGesture();
+    if (hasHost())
+        m_pHostAutomation->endChangeGesture(*m_pProcessor, m_iParameterIndex);
 }
 
 float BasicAutomationHandle::normalize(double value)
@@ -79,8 +76,8 @@ float BasicAutomationHandle::normalize(double value)
 
 void BasicAutomationHandle::notifyHost(float normalizedValue)
 {
-    if (auto* hostParameter = getHostParameter())
-        hostParameter->setValueNotifyingHost(normalizedValue);
+    if (hasHost())
+        m_pHostAutomation->setValueNotifyingHost(*m_pProcessor, m_iParameterIndex, normalizedValue);
 }
 
 void BasicAutomationHandle::setValueNotifyingHost(const double& value)

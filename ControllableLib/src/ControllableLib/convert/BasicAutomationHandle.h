@@ -6,14 +6,17 @@
 namespace juce
 {
 class AudioProcessor;
-class AudioProcessorParameter;
 } // namespace juce
 
 namespace kxoControllableLib
 {
+class HostAutomation;
+
 /** Connects a float, int or bool parameter to one parameter index of a
     juce::AudioProcessor. Host writes (setNormalizedValue) go through a
-    shortcut value: no clamping, no allocation, synchronous listeners informed. */
+    shortcut value: no clamping, no allocation, synchronous listeners informed.
+    Writes towards the host go through the host calls installed when the handle
+    was made (HostAutomation.h). */
 class BasicAutomationHandle : public kxoControllableAPI::AutomationHandle
 {
 public:
@@ -34,8 +37,7 @@ public:
     juce::String getDisplayName() override { return m_sDisplayName; }
 
 private:
-    /** The host's parameter at our index, or null. */
-    juce::AudioProcessorParameter* getHostParameter() const;
+    bool hasHost() const;
     float normalize(double value);
     void notifyHost(float normalizedValue);
 
@@ -49,5 +51,6 @@ private:
     int m_iParameterIndex;
     juce::String m_sDisplayName;
     juce::AudioProcessor* m_pProcessor;
+    HostAutomation* m_pHostAutomation;
 };
 } // namespace kxoControllableLib
