@@ -21,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 . scripts/ccache-env.sh
+. scripts/build-helpers.sh
 started=$(date +%s)
 
 mode=all
@@ -35,30 +36,18 @@ out="$build/eval"
 # The Debian interpreter: mir_eval, numpy, matplotlib and mido come as Debian packages.
 py=/usr/bin/python3
 
-./scripts/install-deps.sh
-# The peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our host, which reads audio
-# with libsndfile), and Node for the npm peers.
+# The project's packages plus the peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our
+# host, which reads audio with libsndfile), and Node for the npm peers.
 eval_packages=(mma fluidsynth fluid-soundfont-gm python3-mir-eval python3-mido aubio-tools python3-aubio
                python3-matplotlib python3-numpy libqm-dsp-dev libsndfile1-dev)
 command -v node >/dev/null || eval_packages+=(nodejs)
 command -v npm >/dev/null || eval_packages+=(npm)
-missing=()
-for p in "${eval_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "bench: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+./scripts/install-deps.sh "${eval_packages[@]}"
 
 # Ask CMake's file API for the target list, so the benchmarks can be found.
 mkdir -p "$build/.cmake/api/v1/query"
 touch "$build/.cmake/api/v1/query/codemodel-v2"
-cmake -S . -B "$build" >/dev/null
+ryv_configure "$build"
 mkdir -p "$out"
 
 # The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.

@@ -9,6 +9,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$root/scripts/ccache-env.sh"
+. "$root/scripts/build-helpers.sh"
 build="${RYV_FUZZ_BUILD_DIR:-$root/build-rely-fuzz}"
 seconds=300
 only=""
@@ -28,7 +29,7 @@ done
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
 
-CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DRYV_FUZZ_WITH_JUCE="$juce" >/dev/null
+CC=clang CXX=clang++ ryv_configure_source "$root/fuzz" "$build" -DRYV_FUZZ_WITH_JUCE="$juce"
 targets=(fuzz_engine)
 if [[ "$juce" == ON ]]; then
   while read -r t; do [[ -n "$t" ]] && targets+=("$t"); done < <(cat "$build/juce_fuzzers.txt" 2>/dev/null || true)

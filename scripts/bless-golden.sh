@@ -9,10 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 . scripts/ccache-env.sh
+. scripts/build-helpers.sh
 
 build=${BUILD_DIR:-build}
 golden=tests/ryvBEAT/ryvBEAT/golden
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" >/dev/null
+[ -f "$build/CMakeCache.txt" ] || ryv_configure "$build"
 cmake --build "$build" -j2 --target ryvBEATGoldenWriter
 writer=$(find "$build" -type f -name ryvBEATGoldenWriter -perm -u+x | head -n 1)
 [ -n "$writer" ] || { echo "bless-golden: ryvBEATGoldenWriter not found in $build" >&2; exit 1; }

@@ -1,16 +1,22 @@
 # Shared by the build and test scripts; source it after setting root.
 #   ryv_configure BUILD_DIR [cmake arguments...]
-#       configures quietly, keeping the output in BUILD_DIR/configure.log and
-#       showing it when the configure step fails.
+#       configures the checkout quietly, keeping the output in
+#       BUILD_DIR/configure.log and showing it when the configure step fails.
+#   ryv_configure_source SOURCE_DIR BUILD_DIR [cmake arguments...]
+#       the same for another CMake project of the checkout (the fuzz build).
 #   ryv_with_display COMMAND...
 #       runs COMMAND under a virtual X server when there is no display (the GUI
 #       tests open real windows).
 
 ryv_configure() {
-  local build=$1
-  shift
+  ryv_configure_source "$root" "$@"
+}
+
+ryv_configure_source() {
+  local source=$1 build=$2
+  shift 2
   mkdir -p "$build"
-  if ! cmake -S "$root" -B "$build" "$@" >"$build/configure.log" 2>&1; then
+  if ! cmake -S "$source" -B "$build" "$@" >"$build/configure.log" 2>&1; then
     cat "$build/configure.log" >&2
     echo "configure failed (log: $build/configure.log)" >&2
     return 1

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs (apt) everything the build, tests, benchmarks and tools need.
+# Installs (apt) everything the build, tests, benchmarks and tools need, plus any
+# packages named as arguments (bench.sh names the evaluation's own this way).
+#   scripts/install-deps.sh [PACKAGE...]
 # Idempotent and quick when every package is already present.
 set -euo pipefail
 
@@ -18,6 +20,8 @@ PACKAGES=(
   flac lame python3-mido
   vamp-plugin-sdk vamp-examples
 )
+
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
