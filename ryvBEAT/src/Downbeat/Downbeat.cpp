@@ -560,147 +560,187 @@ int CDownbeat::Process()
 
 int CDownbeat::ProcessSegment()
 {
-
-    const int iMinP = m_iMinPeriod;
-    const int iPeriodFuncLen = m_iMaxPeriod + 1 - iMinP;
+    const int iPeriodFuncLen = m_iMaxPeriod + 1 - m_iMinPeriod;
     // clang-format off
     kxoAssert(!(iPeriodFuncLen >= (8192<<2)));
     // clang-format on
     if (iPeriodFuncLen < 3)
         return kNoDownbeatPhase;
-    const int iLast = iPeriodFuncLen - 1;
-    const float w = m_fWeighting;
-    float* pfChromaP = m_pfChromaPeriodicity;
-    float* pfBassP = m_pfBassPeriodicity;
-    float* P = m_pfCombinedFunc;
-    float* E = m_pfEnhancedPeriodicity;
 
-    if (w >= 1.F)
-        kxofSetZero(pfChromaP, iPeriodFuncLen);
-    else
-    {
-        MapToTatumTime(m_pfChromaDiffFunc);
-        MatrixPeriodicityFunc(m_pfChromaDiffFunc, pfChromaP);
-    }
-    if (w <= 0.F)
-        kxofSetZero(pfBassP, iPeriodFuncLen);
-    else
-    {
-        MapToTatumTime(m_pfBassFunc);
-        MatrixPeriodicityFunc(m_pfBassFunc, pfBassP);
-    }
+    ComputePeriodicities(iPeriodFuncLen);
+    const stPeriodPeak sStrongest = CombinePeriodicities(iPeriodFuncLen);
+    const float fMinEnhanced = EnhanceByRelatedPeriods(iPeriodFuncLen);
+    stPeriodPeak sBar = FindBarPeriodPeak(iPeriodFuncLen);
+    const int iRelated = RelatedPeriodIndex(sBar.iIndex, iPeriodFuncLen);
+    const int iBeatsPerBar = EstimateBeatsPerBar(sBar.iIndex, iRelated, fMinEnhanced, iPeriodFuncLen);
+    // Without a local peak the strongest value stands in, at half its strength.
+    if (sBar.fStrength <= 0)
+        sBar = {sStrongest.iIndex, 0.5F * sStrongest.fStrength};
+    const int iBarTatums = m_iMinPeriod + sBar.iIndex;
+    const int iPeriod = static_cast<int>(iBarTatums * m_fTatumPeriod + 0.5F);
 
-    float fMaxP = -1;
-    int iMaxPIdx = 0;
-    for (int i = 0; i < iPeriodFuncLen; i++)
-    {
-        P[i] = w * pfBassP[i] + (1.F - w) * pfChromaP[i];
-        if (P[i] > fMaxP)
-        {
-            fMaxP = P[i];
-            iMaxPIdx = i;
-        }
-    }
-
-    // A bar period shows at its half and double as well: each candidate is enhanced by the
-    // stronger of the two.
-    float fMinE = 1e31F;
-    for (int i = 0; i < iPeriodFuncLen; i++)
-    {
-        const int p = iMinP + i;
-        const int iHalf = static_cast<int>(std::round(p / 2. - iMinP));
-        const int iDouble = static_cast<int>(2. * p + 0.5) - iMinP;
-        float fRelated = 0;
-        if (iHalf < 0)
-            fRelated = iDouble <= iLast ? P[iDouble] : 0.F;
-        else if (iDouble > iLast)
-            fRelated = P[iHalf];
-        else
-            fRelated = std::max(P[iHalf], P[iDouble]);
-        E[i] = P[i] + 0.5F * fRelated;
-        fMinE = std::min(fMinE, E[i]);
-    }
-
-    int iIdx = 0;
-    float fBest = 0;
-    for (int i = 1; i < iLast; i++)
-        if (E[i] >= E[i - 1] && E[i] >= E[i + 1] && E[i] > fBest)
-        {
-            fBest = E[i];
-            iIdx = i;
-        }
-
-    const int iDouble2 = static_cast<int>(2. * (iMinP + iIdx) - iMinP + 0.5);
-    const int iHalf2 = static_cast<int>((iMinP + iIdx) / 2. - iMinP + 0.5);
-    int iAlt = iHalf2;
-    if (iDouble2 <= iLast)
-    {
-        iAlt = iDouble2;
-        if (iHalf2 > 0 && E[iDouble2] < E[iHalf2])
-            iAlt = iHalf2;
-    }
-    iAlt = std::clamp(iAlt, 0, iLast);
-
-    // Beats per bar: the subdivision of the span between the period and its related period
-    // whose points fall on peaks of the periodicity.
-    int iBeatsPerBar = 1;
-    float fBestMeterScore = 0;
-    const int iLo = std::min(iAlt, iIdx);
-    const int iHi = std::max(iAlt, iIdx);
-    for (int m = kMinBeatsPerBar; m <= kMaxBeatsPerBar; m++)
-    {
-        const float fStep = static_cast<float>(iHi - iLo) / static_cast<float>(m);
-        const int iWidth = fStep / 2.F + 0.5F < 2.F ? 2 : static_cast<int>(fStep / 2.F + 0.5F);
-        const int h = iWidth / 2;
-        float fScore = 0;
-        for (int j = 1; j < m; j++)
-        {
-            const int q = static_cast<int>(static_cast<float>(iLo) + static_cast<float>(j) * fStep + 0.5F);
-            if (q - h < 0 || q + h > iLast)
-                continue;
-            if ((E[q] > E[q - h] && E[q] > E[q + h]) || (P[q] > P[q - h] && P[q] > P[q + h]))
-                fScore += E[q] - fMinE + 1.F;
-        }
-        fScore /= static_cast<float>(m);
-        if (fScore > fBestMeterScore)
-        {
-            fBestMeterScore = fScore;
-            iBeatsPerBar = m;
-        }
-    }
-
-    if (fBest <= 0)
-    {
-        fBest = 0.5F * fMaxP;
-        iIdx = iMaxPIdx;
-    }
-    const int iPeriod = static_cast<int>((iMinP + iIdx) * m_fTatumPeriod + 0.5F);
-
-    CleanPeriodicityFunc(pfChromaP, iPeriodFuncLen);
-    CleanPeriodicityFunc(pfBassP, iPeriodFuncLen);
-    float fChromaWeight = 0.5F, fBassWeight = 0.5F;
-    if (pfChromaP[iIdx] + pfBassP[iIdx] > 0)
-    {
-        fChromaWeight = 1.F - w;
-        fBassWeight = w;
-    }
-    // clang-format off
-    kxoAssert(!(m_iSegLengthInTatums > (8192<<2)));
-    // clang-format on
-    float* D = m_pfCombinedFunc;
-    for (int t = 0; t < m_iSegLengthInTatums; t++)
-        D[t] = fChromaWeight * m_pfChromaDiffFunc[t] + fBassWeight * m_pfBassFunc[t];
-
-    const int iPos = BestMeterMatch(D, 2 * (iMinP + iIdx));
+    CombineDownbeatFunction(sBar.iIndex, iPeriodFuncLen);
+    const int iPos = BestMeterMatch(m_pfCombinedFunc, 2 * iBarTatums);
     if (iPos < 0)
         return kNoDownbeatPhase;
 
     m_sResult.iPeriod = iPeriod;
-    m_sResult.fPeriodConf = fBest;
+    m_sResult.fPeriodConf = sBar.fStrength;
     m_sResult.iDownbeatPos = m_piOnsetTimes[m_iStartOnsIdx] + static_cast<int>(iPos * m_fTatumPeriod + 0.5F);
     m_sResult.iBeatsPerBar = iBeatsPerBar;
     m_bResultsReady = true;
     return kNoError;
+}
+
+void CDownbeat::ComputePeriodicities(int iPeriodFuncLen)
+{
+    // A weighting of 1 uses the bass alone (0 the chroma change alone): the unused function is
+    // neither mapped nor analysed.
+    if (m_fWeighting >= 1.F)
+        kxofSetZero(m_pfChromaPeriodicity, iPeriodFuncLen);
+    else
+    {
+        MapToTatumTime(m_pfChromaDiffFunc);
+        MatrixPeriodicityFunc(m_pfChromaDiffFunc, m_pfChromaPeriodicity);
+    }
+    if (m_fWeighting <= 0.F)
+        kxofSetZero(m_pfBassPeriodicity, iPeriodFuncLen);
+    else
+    {
+        MapToTatumTime(m_pfBassFunc);
+        MatrixPeriodicityFunc(m_pfBassFunc, m_pfBassPeriodicity);
+    }
+}
+
+CDownbeat::stPeriodPeak CDownbeat::CombinePeriodicities(int iPeriodFuncLen)
+{
+    const float fWeight = m_fWeighting;
+    float* pfCombined = m_pfCombinedFunc;
+    stPeriodPeak sStrongest{0, -1};
+    for (int i = 0; i < iPeriodFuncLen; i++)
+    {
+        pfCombined[i] = fWeight * m_pfBassPeriodicity[i] + (1.F - fWeight) * m_pfChromaPeriodicity[i];
+        if (pfCombined[i] > sStrongest.fStrength)
+            sStrongest = {i, pfCombined[i]};
+    }
+    return sStrongest;
+}
+
+float CDownbeat::EnhanceByRelatedPeriods(int iPeriodFuncLen)
+{
+    // A bar period shows at its half and double as well: each candidate is enhanced by the
+    // stronger of the two.
+    const int iMinP = m_iMinPeriod;
+    const int iLast = iPeriodFuncLen - 1;
+    const float* pfCombined = m_pfCombinedFunc;
+    float* pfEnhanced = m_pfEnhancedPeriodicity;
+    float fMinEnhanced = 1e31F;
+    for (int i = 0; i < iPeriodFuncLen; i++)
+    {
+        const int iPeriod = iMinP + i;
+        const int iHalf = static_cast<int>(std::round(iPeriod / 2. - iMinP));
+        const int iDouble = static_cast<int>(2. * iPeriod + 0.5) - iMinP;
+        float fRelated = 0;
+        if (iHalf < 0)
+            fRelated = iDouble <= iLast ? pfCombined[iDouble] : 0.F;
+        else if (iDouble > iLast)
+            fRelated = pfCombined[iHalf];
+        else
+            fRelated = std::max(pfCombined[iHalf], pfCombined[iDouble]);
+        pfEnhanced[i] = pfCombined[i] + 0.5F * fRelated;
+        fMinEnhanced = std::min(fMinEnhanced, pfEnhanced[i]);
+    }
+    return fMinEnhanced;
+}
+
+CDownbeat::stPeriodPeak CDownbeat::FindBarPeriodPeak(int iPeriodFuncLen) const
+{
+    const float* pfEnhanced = m_pfEnhancedPeriodicity;
+    stPeriodPeak sPeak{0, 0};
+    for (int i = 1; i < iPeriodFuncLen - 1; i++)
+        if (pfEnhanced[i] >= pfEnhanced[i - 1] && pfEnhanced[i] >= pfEnhanced[i + 1] &&
+            pfEnhanced[i] > sPeak.fStrength)
+            sPeak = {i, pfEnhanced[i]};
+    return sPeak;
+}
+
+int CDownbeat::RelatedPeriodIndex(int iBarIndex, int iPeriodFuncLen) const
+{
+    // The double of the bar period, or its half where that is stronger or the double is out of
+    // range.
+    const int iMinP = m_iMinPeriod;
+    const int iLast = iPeriodFuncLen - 1;
+    const int iDouble = static_cast<int>(2. * (iMinP + iBarIndex) - iMinP + 0.5);
+    const int iHalf = static_cast<int>((iMinP + iBarIndex) / 2. - iMinP + 0.5);
+    int iRelated = iHalf;
+    if (iDouble <= iLast)
+    {
+        iRelated = iDouble;
+        if (iHalf > 0 && m_pfEnhancedPeriodicity[iDouble] < m_pfEnhancedPeriodicity[iHalf])
+            iRelated = iHalf;
+    }
+    return std::clamp(iRelated, 0, iLast);
+}
+
+int CDownbeat::EstimateBeatsPerBar(int iBarIndex, int iRelatedIndex, float fMinEnhanced,
+                                   int iPeriodFuncLen) const
+{
+    // Beats per bar: the subdivision of the span between the period and its related period
+    // whose points fall on peaks of the periodicity.
+    const int iLast = iPeriodFuncLen - 1;
+    const float* pfCombined = m_pfCombinedFunc;
+    const float* pfEnhanced = m_pfEnhancedPeriodicity;
+    int iBeatsPerBar = 1;
+    float fBestMeterScore = 0;
+    const int iLo = std::min(iRelatedIndex, iBarIndex);
+    const int iHi = std::max(iRelatedIndex, iBarIndex);
+    for (int iBeats = kMinBeatsPerBar; iBeats <= kMaxBeatsPerBar; iBeats++)
+    {
+        const float fStep = static_cast<float>(iHi - iLo) / static_cast<float>(iBeats);
+        const int iWidth = fStep / 2.F + 0.5F < 2.F ? 2 : static_cast<int>(fStep / 2.F + 0.5F);
+        const int iHalfWidth = iWidth / 2;
+        float fScore = 0;
+        for (int j = 1; j < iBeats; j++)
+        {
+            const int q = static_cast<int>(static_cast<float>(iLo) + static_cast<float>(j) * fStep + 0.5F);
+            if (q - iHalfWidth < 0 || q + iHalfWidth > iLast)
+                continue;
+            const bool bEnhancedPeak =
+                pfEnhanced[q] > pfEnhanced[q - iHalfWidth] && pfEnhanced[q] > pfEnhanced[q + iHalfWidth];
+            const bool bCombinedPeak =
+                pfCombined[q] > pfCombined[q - iHalfWidth] && pfCombined[q] > pfCombined[q + iHalfWidth];
+            if (bEnhancedPeak || bCombinedPeak)
+                fScore += pfEnhanced[q] - fMinEnhanced + 1.F;
+        }
+        fScore /= static_cast<float>(iBeats);
+        if (fScore > fBestMeterScore)
+        {
+            fBestMeterScore = fScore;
+            iBeatsPerBar = iBeats;
+        }
+    }
+    return iBeatsPerBar;
+}
+
+void CDownbeat::CombineDownbeatFunction(int iBarIndex, int iPeriodFuncLen)
+{
+    // The two functions are weighted as their periodicities were, unless neither shows the bar
+    // period after cleaning; then equally.
+    CleanPeriodicityFunc(m_pfChromaPeriodicity, iPeriodFuncLen);
+    CleanPeriodicityFunc(m_pfBassPeriodicity, iPeriodFuncLen);
+    float fChromaWeight = 0.5F, fBassWeight = 0.5F;
+    if (m_pfChromaPeriodicity[iBarIndex] + m_pfBassPeriodicity[iBarIndex] > 0)
+    {
+        fChromaWeight = 1.F - m_fWeighting;
+        fBassWeight = m_fWeighting;
+    }
+    // clang-format off
+    kxoAssert(!(m_iSegLengthInTatums > (8192<<2)));
+    // clang-format on
+    // The combined periodicity is no longer needed: its buffer takes the downbeat function.
+    float* pfDownbeat = m_pfCombinedFunc;
+    for (int t = 0; t < m_iSegLengthInTatums; t++)
+        pfDownbeat[t] = fChromaWeight * m_pfChromaDiffFunc[t] + fBassWeight * m_pfBassFunc[t];
 }
 
 int CDownbeat::GetResults(stDownbeatResult* psResult) const

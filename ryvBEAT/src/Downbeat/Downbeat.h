@@ -104,7 +104,29 @@ protected:
     ~CDownbeat();
     int Init();
 
+    // A candidate bar period: its index in the periodicity functions (lag minus the minimum
+    // period, in tatums) and its strength.
+    struct stPeriodPeak
+    {
+        int iIndex;
+        float fStrength;
+    };
+
+    // Process in named steps; the periodicity functions have iPeriodFuncLen entries.
     int ProcessSegment();
+    // Maps the chroma-change and bass functions onto the tatum grid and takes their periodicities.
+    void ComputePeriodicities(int iPeriodFuncLen);
+    // Weights the two periodicities into the combined function; returns its strongest entry.
+    stPeriodPeak CombinePeriodicities(int iPeriodFuncLen);
+    // Fills the enhanced periodicity; returns its smallest value.
+    float EnhanceByRelatedPeriods(int iPeriodFuncLen);
+    // The strongest local maximum of the enhanced periodicity (strength 0 when there is none).
+    stPeriodPeak FindBarPeriodPeak(int iPeriodFuncLen) const;
+    // Index of the half or double of the bar period that the beats per bar are sought between.
+    int RelatedPeriodIndex(int iBarIndex, int iPeriodFuncLen) const;
+    int EstimateBeatsPerBar(int iBarIndex, int iRelatedIndex, float fMinEnhanced, int iPeriodFuncLen) const;
+    // Weights the two tatum functions into the function the downbeat comb is matched against.
+    void CombineDownbeatFunction(int iBarIndex, int iPeriodFuncLen);
     int EstimateTatumPeriod();
     int CalcCDF(float** ppfInput, int iNumOfSamples);
     void MapToTatumTime(float* pfFunction, int iMode = 0);

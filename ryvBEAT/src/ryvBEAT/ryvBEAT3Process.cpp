@@ -154,6 +154,87 @@ private:
     const float* m_pfWindow;
     int m_iNumOfPhases;
 };
+
+// Lag search of the straight grid: a bracket of 32 tatums +-1 % shrinks by a quarter per round
+// towards the lag whose beat autocorrelation (correlate) is highest. Returns that lag, samples.
+template <typename Correlate>
+int SearchGridLag(double dTatum, const Correlate& correlate)
+{
+    int iLag0 = static_cast<int>(dTatum * kiLagInTatums * .99);
+    int iLag1 = static_cast<int>(dTatum * kiLagInTatums * 1.01);
+    int iLagM = (iLag0 + iLag1) >> 1;
+    int iStep = iLagM - iLag0;
+    double dCorr0 = correlate(iLag0);
+    double dCorr1 = correlate(iLag1);
+    double dCorrM = correlate(iLagM);
+    do
+    {
+        iStep = static_cast<int>(std::floor(iStep * .75 + .5) + .1);
+        if (dCorrM > dCorr1 && dCorrM > dCorr0)
+        {
+            iLag0 = iLagM - iStep;
+            iLag1 = iLagM + iStep;
+            dCorr0 = correlate(iLag0);
+            dCorr1 = correlate(iLag1);
+        }
+        else
+        {
+            if (dCorr0 > dCorrM && dCorr0 > dCorr1)
+            {
+                iLag1 = iLagM;
+                iLagM = (iLag1 + iLag0) >> 1;
+                dCorr1 = correlate(iLag1);
+                dCorrM = correlate(iLagM);
+            }
+            if (dCorr1 > dCorrM && dCorr1 > dCorr0)
+            {
+                iLag0 = iLagM;
+                iLagM = (iLag1 + iLag0) >> 1;
+                dCorr0 = correlate(iLag0);
+                dCorrM = correlate(iLagM);
+            }
+        }
+    } while (!(std::abs(iLag0 - iLagM) <= 2 || iStep <= 2));
+    return iLagM;
+}
+
+// Phase search of the straight grid: the sample offset of its first line, chosen so that the
+// grid lines up best with the tracked beats, counted from the beat closest to the downbeat.
+int FindGridOffset(const stBeatInfoEntry* psBeats, int iNumOfBeats, int iDownbeatPos, double dPeriod,
+                   double dHalfWidth, const float* pfWindowCentre)
+{
+    int iIdxDown = 0;
+    int64_t iBest = int64_t(1) << 30;
+    for (int i = 0; i < iNumOfBeats; ++i)
+    {
+        const int64_t iDist = std::llabs(static_cast<int64_t>(psBeats[i].position) - iDownbeatPos);
+        if (iDist > iBest)
+            break;
+        iBest = iDist;
+        iIdxDown = i;
+    }
+    const int iIdxShift = iIdxDown - static_cast<int>(iDownbeatPos / dPeriod);
+    const CGridPhaseScorer CScorer(psBeats, iNumOfBeats, iIdxShift, dPeriod, dHalfWidth, pfWindowCentre);
+    const int iBestPhase = CScorer.FindBestPhase();
+
+    double dStart = iBestPhase - 2. * dPeriod;
+    while (dStart < 0.)
+        dStart += dPeriod;
+    return static_cast<int>(dStart + .5);
+}
+
+// Appends grid lines every dPeriod samples from iOffset on, up to the first at or after
+// iLastBeatPos.
+void LayStraightGrid(CBeatMarksIf* pCStraight, double dPeriod, int iOffset, int iLastBeatPos, float fTempo)
+{
+    for (int i = 0;; ++i)
+    {
+        const int iPos = static_cast<int>(i * dPeriod + iOffset + .5);
+        pCStraight->AddMark(iPos, 1.F, fTempo, 1.F);
+        if (iPos >= iLastBeatPos)
+            break;
+    }
+}
 } // namespace
 
 void CryvBEAT3::SeedTracker(float fAdaptationConst, int iStartPos)
@@ -292,85 +373,22 @@ int CryvBEAT3::ComputeStraightGrid(const stBeatInfoEntry* psBeats, int iNumOfBea
         bAscending = psBeats[i].position > psBeats[i - 1].position;
     const float fMinProbability = GetMinProbability(psBeats, iNumOfBeats);
 
-    // Lag search around 32 tatums, shrinking the bracket by a quarter per round.
-    const auto correlate = [&](int iLag)
-    {
-        return autoCorrelateBeatmarks(psBeats, bAscending, iLag, iNumOfBeats, dHalfWidth, pfWindow,
-                                      fMinProbability);
-    };
-    int iLag0 = static_cast<int>(dTatum * kiLagInTatums * .99);
-    int iLag1 = static_cast<int>(dTatum * kiLagInTatums * 1.01);
-    int iLagM = (iLag0 + iLag1) >> 1;
-    int iStep = iLagM - iLag0;
-    double dCorr0 = correlate(iLag0);
-    double dCorr1 = correlate(iLag1);
-    double dCorrM = correlate(iLagM);
-    do
-    {
-        iStep = static_cast<int>(std::floor(iStep * .75 + .5) + .1);
-        if (dCorrM > dCorr1 && dCorrM > dCorr0)
-        {
-            iLag0 = iLagM - iStep;
-            iLag1 = iLagM + iStep;
-            dCorr0 = correlate(iLag0);
-            dCorr1 = correlate(iLag1);
-        }
-        else
-        {
-            if (dCorr0 > dCorrM && dCorr0 > dCorr1)
-            {
-                iLag1 = iLagM;
-                iLagM = (iLag1 + iLag0) >> 1;
-                dCorr1 = correlate(iLag1);
-                dCorrM = correlate(iLagM);
-            }
-            if (dCorr1 > dCorrM && dCorr1 > dCorr0)
-            {
-                iLag0 = iLagM;
-                iLagM = (iLag1 + iLag0) >> 1;
-                dCorr0 = correlate(iLag0);
-                dCorrM = correlate(iLagM);
-            }
-        }
-    } while (!(std::abs(iLag0 - iLagM) <= 2 || iStep <= 2));
-
-    const double dPeriod = iLagM / static_cast<double>(kiLagInTatums);
+    // First the period (lag search), then the phase, then the grid from the phase to the last beat.
+    const int iLag =
+        SearchGridLag(dTatum,
+                      [&](int iCandidateLag)
+                      {
+                          return autoCorrelateBeatmarks(psBeats, bAscending, iCandidateLag, iNumOfBeats,
+                                                        dHalfWidth, pfWindow, fMinProbability);
+                      });
+    const double dPeriod = iLag / static_cast<double>(kiLagInTatums);
     // A grid finer than a sample could never reach the last beat.
     if (!(dPeriod >= 1.))
         return kNoError;
     fStraightTempo = static_cast<float>((60. / dPeriod) * dSampleRate / 2.);
 
-    // Phase search: which offset of the grid lines up best with the tracked beats, counted from
-    // the beat closest to the downbeat.
-    int iIdxDown = 0;
-    {
-        int64_t iBest = int64_t(1) << 30;
-        for (int i = 0; i < iNumOfBeats; ++i)
-        {
-            const int64_t iDist = std::llabs(static_cast<int64_t>(psBeats[i].position) - iDownbeatPos);
-            if (iDist > iBest)
-                break;
-            iBest = iDist;
-            iIdxDown = i;
-        }
-    }
-    const int iIdxShift = iIdxDown - static_cast<int>(iDownbeatPos / dPeriod);
-    const CGridPhaseScorer CScorer(psBeats, iNumOfBeats, iIdxShift, dPeriod, dHalfWidth, pfWindow);
-    const int iBestPhase = CScorer.FindBestPhase();
-
-    double dStart = iBestPhase - 2. * dPeriod;
-    while (dStart < 0.)
-        dStart += dPeriod;
-    const int iOffset = static_cast<int>(dStart + .5);
-
-    const int iLastBeatPos = psBeats[iNumOfBeats - 1].position;
-    for (int i = 0;; ++i)
-    {
-        const int iPos = static_cast<int>(i * dPeriod + iOffset + .5);
-        pCStraight->AddMark(iPos, 1.F, fStraightTempo, 1.F);
-        if (iPos >= iLastBeatPos)
-            break;
-    }
+    const int iOffset = FindGridOffset(psBeats, iNumOfBeats, iDownbeatPos, dPeriod, dHalfWidth, pfWindow);
+    LayStraightGrid(pCStraight, dPeriod, iOffset, psBeats[iNumOfBeats - 1].position, fStraightTempo);
     return kNoError;
 }
 
