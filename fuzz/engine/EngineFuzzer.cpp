@@ -361,11 +361,14 @@ void runEngine(CryvBEAT_If* pEngine, int iNumOfChannels, int iSampleRate, Fuzzed
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     FuzzedDataProvider fdp(pData, iSize);
+    // Half of the runs go to version 3 (the application's engine), three in eight to version 0 and one
+    // in eight to a number that names no version: the enumeration has a fixed int type, so such a
+    // number reaches CreateInstance as it is and must come back as success without an instance.
+    // The number lies well away from the versions so that a new one cannot take it.
+    constexpr int kiUnknownVersion = 99;
     const int iVersionPick = fdp.ConsumeIntegralInRange<int>(0, 7);
-    // The version enumeration is int-based, so an unknown value such as 2 is a valid argument
-    // and must come back as success without an instance.
     const int iVersion = iVersionPick >= 5   ? CryvBEAT_If::kEngineV0
-                         : iVersionPick == 4 ? 2
+                         : iVersionPick == 4 ? kiUnknownVersion
                                              : CryvBEAT_If::kEngineV3;
     const int iSampleRate = pickSampleRate(fdp);
     int iNumOfChannels = fdp.ConsumeIntegralInRange<int>(-1, 8);

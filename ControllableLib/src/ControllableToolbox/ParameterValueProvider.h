@@ -16,7 +16,6 @@ public:
     }
 
     kxoControllableAPI::Parameter* getParameter() const { return m_parameter.get(); }
-    int getEntryIndex() const { return m_iEntryIndex; }
 
     /** The observed value, or null when the observed list entry does not exist. */
     kxoControllableAPI::ParameterValue* getValue() const

@@ -32,8 +32,6 @@ public:
     float GetLastMaxValue() const { return m_fMaxValue; }
     int GetLastMaxIdx() const { return m_iMaxIdx; }
 
-    int GetInputBlockSize() const { return m_iInputBlockSize; }
-
     static void* operator new(std::size_t uiSize) noexcept;
     static void operator delete(void* pvPtr) noexcept;
 

@@ -59,7 +59,6 @@ public:
 
     int GetFFTLength() const { return m_iFFTLength; }
     int GetBlockLength() const { return m_iBlockLength; }
-    _Fft_Windows_ GetWindowType() const { return m_eWindow; }
     // 0, or 1000001 when a buffer could not be allocated (such objects are never handed out).
     int GetLastError() const { return m_eLastError; }
 

@@ -39,10 +39,7 @@ public:
     // 0 for a tempo of 0 or less; otherwise halved while above 180 and doubled while below 50.
     static float FoldBPM(float fBpm);
 
-    // Unfolded tempo of the best band (0 until Process found a period).
-    float GetRawBPM() const { return m_fTempo; }
     int GetNumOfBands() const { return m_iNumOfBands; }
-    int GetNumOfFrames() const { return m_iNumOfFrames; }
     // Band with the most reliable periodicity; -1 before Process.
     int GetBestBand() const { return m_iBestBand; }
     float GetReliability(int iBand) const;

@@ -65,7 +65,6 @@ public:
     float GetReliability() const { return m_fReliability; }
     // Length of the autocorrelation: twice the next power of two of the frame count.
     int GetAcfLength() const;
-    int GetNumOfPeaks() const { return m_iNumOfPeaks; }
 
 private:
     COnset() = default;

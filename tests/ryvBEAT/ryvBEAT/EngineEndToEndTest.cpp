@@ -21,10 +21,13 @@ using ryvtest::stAnalysis;
 using ryvtest::stSong;
 using ryvtest::stSongSpec;
 
-// Tolerances: 2 % for tempo and mark spacing (a tempo at the wrong metrical level is 50 % off); a downbeat
-// counts as found within 70 ms (the onset detector places marks at the steepest rise within a hop or two, and
-// the tracker smooths its positions).
-const double kdTempoTolerance = .02;
+// Tempo and mark spacing within 0.5 %. The tracked tempo is the mean of the marks' local tempi, and the
+// marks sit on the onset detector's 256-sample frames: on these steady 30-second songs the mean comes
+// within 0.12 % and the straight grid within 0.01 % (measured at 44.1 kHz). 0.5 % leaves four times that
+// and still fails a beat one whole frame too long or short (0.9 % at 90 BPM, 1.5 % at 150 BPM), let alone
+// a wrong metrical level (50 %). A downbeat counts as found within 70 ms (the onset detector places marks
+// at the steepest rise within a hop or two, and the tracker smooths its positions).
+const double kdTempoTolerance = .005;
 const double kdDownbeatToleranceInS = .07;
 
 struct stMeterCase

@@ -39,8 +39,6 @@ public:
     kxoControllableAPI::Controllable* getControllable() override;
     void onInputChanged(AudioSourceChain*, AudioSourceProvider*, AudioSourceProvider*) override {}
 
-    juce::AudioSource* getWrappedSource() const noexcept { return m_source.get(); }
-
 private:
     SourceOwnership m_source;
     std::unique_ptr<FilteringAudioSourceWrapper> m_pWrapper;

@@ -57,7 +57,6 @@ public:
     static juce::AudioBuffer<float>* reverseBuffer(const juce::AudioBuffer<float>& buffer);
 
     double getSampleRate() const noexcept { return m_dSampleRate; }
-    const juce::AudioBuffer<float>* getSampleData() const noexcept { return m_pBuffer; }
 
     void onBeginCrossfadeOut() override;
     void onEndCrossfadeOut() override;

@@ -63,7 +63,6 @@ public:
     void getNextAudioBlock(const juce::AudioSourceChannelInfo& block) override;
 
     kxoControllableAPI::ParameterPtr getClickGain() const;
-    MetronomeClickEvent* getClickEvent() const noexcept { return m_pClickEvent.get(); }
 
 private:
     kxoControllableHandle::BoolParamDefHandle m_clickTrigger;

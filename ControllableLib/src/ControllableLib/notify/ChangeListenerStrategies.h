@@ -51,7 +51,6 @@ public:
     explicit PostponingChangeListenerStrategy(kxoControllableAPI::ParameterPtr parameter);
     ~PostponingChangeListenerStrategy() override;
     void onValueChanged() override { m_bChanged = true; }
-    bool hasChanged() const { return m_bChanged; }
     /** Informs the parameter now if a change was recorded since the last call;
         a change recorded later is announced by the next call or the destructor. */
     void announceIfChanged();

@@ -42,7 +42,6 @@ public:
     int takeOverruns(int& freeSpaceAtOverrun);
 
     int getNumReady() const;
-    int getFreeSpace() const { return getTotalSize() - 1 - getNumReady(); }
     int getTotalSize() const { return (int)m_uiCapacity; }
 
 private:

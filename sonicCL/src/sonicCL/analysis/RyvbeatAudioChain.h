@@ -48,7 +48,6 @@ public:
     const juce::Array<stBeatInfo>& getBeatInfos() const;
     juce::Array<int> getBeatPositions() const;
 
-    CkxoJSonicRyvbeatSource& getAnalysisSource() noexcept { return *m_pAnalysisSource; }
     kxoControllableAudio::StreamingFileAudioSource& getFileSource() noexcept { return *m_pFileSource; }
 
 private:
