@@ -22,16 +22,25 @@ constexpr int kMaxRefusedInARow = 1000;
 // less than this much missing is no cut.
 constexpr juce::int64 kDeclaredLengthSlack = 8192;
 
-/** The samples the decoder will give for @p packet: the codec's frame length where the packet
-    says it (or its duration where it does not), less what the container asks to drop. Containers
-    differ in whether a trimmed packet's duration already leaves the dropped end out (Ogg does,
-    MPEG audio does not); the frame length is what the decoder trims from. -1 when the packet
-    says neither. */
-juce::int64 samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int iRate, const AVPacket& packet)
+/** What the decoder will give for one packet: the codec's frame length where the packet says it
+    (else its duration), less the end the container asks to drop; and the start it asks to skip,
+    which the decoder takes from the following frames when it is longer than this one (MP3's
+    delay at 22.05 kHz spans two frames). Containers differ in whether a trimmed packet's
+    duration already leaves the dropped end out (Ogg does, MPEG audio does not); the frame
+    length is what the decoder trims from. */
+struct PacketSamples
+{
+    juce::int64 iKept = -1; // -1: the packet says neither its frame length nor its duration
+    juce::int64 iSkipped = 0;
+};
+
+PacketSamples samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int iRate,
+                              const AVPacket& packet)
 {
     size_t iSideBytes = 0;
     const uint8_t* pSkip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &iSideBytes);
-    const juce::int64 iSkipStart = pSkip != nullptr && iSideBytes >= 8 ? juce::int64(AV_RL32(pSkip)) : 0;
+    PacketSamples samples;
+    samples.iSkipped = pSkip != nullptr && iSideBytes >= 8 ? juce::int64(AV_RL32(pSkip)) : 0;
     const juce::int64 iDiscardEnd = pSkip != nullptr && iSideBytes >= 8 ? juce::int64(AV_RL32(pSkip + 4)) : 0;
     const int iFrameLength =
         track.sample_rate == iRate ? av_get_audio_frame_duration2(&track, packet.size) : 0;
@@ -43,11 +52,13 @@ juce::int64 samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int i
         // the whole frame, but the samples after the container's end are not the file's.
         const juce::int64 iLength =
             iDiscardEnd == 0 && iDuration > 0 && iDuration < iFrameLength ? iDuration : iFrameLength;
-        return std::max<juce::int64>(0, iLength - iSkipStart - iDiscardEnd);
+        samples.iKept = std::max<juce::int64>(0, iLength - iDiscardEnd);
     }
-    if (iDuration < 0)
-        return -1;
-    return std::max<juce::int64>(0, iDuration - iSkipStart);
+    else if (iDuration >= 0)
+    {
+        samples.iKept = iDuration;
+    }
+    return samples;
 }
 
 /** The samples the decoder will give for the whole track, counted from the packets without
@@ -62,19 +73,20 @@ juce::int64 countPacketSamples(juce::InputStream& stream, int iRate)
     AVPacket* pPacket = av_packet_alloc();
     if (pPacket == nullptr)
         return -1;
-    juce::int64 iTotal = 0;
-    while (iTotal >= 0 && container->readPacket(pPacket))
+    juce::int64 iKept = 0, iSkipped = 0;
+    while (iKept >= 0 && container->readPacket(pPacket))
     {
         // A packet marked for discarding is decoded for the decoder's state only.
         if ((pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
         {
-            const juce::int64 iSamples = samplesOfPacket(*track.codecpar, track.time_base, iRate, *pPacket);
-            iTotal = iSamples < 0 ? -1 : iTotal + iSamples;
+            const auto samples = samplesOfPacket(*track.codecpar, track.time_base, iRate, *pPacket);
+            iKept = samples.iKept < 0 ? -1 : iKept + samples.iKept;
+            iSkipped += samples.iSkipped;
         }
         av_packet_unref(pPacket);
     }
     av_packet_free(&pPacket);
-    return iTotal > 0 ? iTotal : -1;
+    return iKept > iSkipped ? iKept - iSkipped : -1;
 }
 
 std::string secondsText(double dSeconds)
