@@ -247,10 +247,10 @@ bool FfmpegAudioReader::startDecoding(std::string& why)
     }
     const juce::int64 iDeclared = m_container->declaredLength(iRate);
     if (iDeclared > 0 && lengthInSamples < iDeclared - std::max(kDeclaredLengthSlack, iDeclared / 100))
-        m_openWarnings.push_back("The file is cut short: it holds " +
-                                 secondsText(double(lengthInSamples) / iRate) + " of the " +
-                                 secondsText(double(iDeclared) / iRate) + " its header declares (" +
-                                 percentText(lengthInSamples, iDeclared) + ").");
+        m_openWarnings.push_back("The file holds " + secondsText(double(lengthInSamples) / iRate) +
+                                 " of the " + secondsText(double(iDeclared) / iRate) +
+                                 " its header declares (" + percentText(lengthInSamples, iDeclared) +
+                                 "): it is cut short or damaged.");
     return true;
 }
 
