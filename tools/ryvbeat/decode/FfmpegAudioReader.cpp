@@ -18,16 +18,17 @@ namespace
 // whatever follows is not audio it can read.
 constexpr int kMaxRefusedInARow = 1000;
 
-// A header may declare the encoder delay and padding with the music (MP3's frame count does):
-// less than this much missing is no cut.
-constexpr juce::int64 kDeclaredLengthSlack = 8192;
+// A header may declare the encoder delay and padding with the music (MP3's frame count does),
+// and a container that does not time its last packet exactly (ASF) may promise a frame the
+// decoder does not give: less than this much missing is no cut and no damage.
+constexpr juce::int64 kLengthSlack = 8192;
 
 /** What the decoder will give for one packet: the codec's frame length where the packet says it
     (else its duration), less the end the container asks to drop; and the start it asks to skip,
     which the decoder takes from the following frames when it is longer than this one (MP3's
     delay at 22.05 kHz spans two frames). Containers differ in whether a trimmed packet's
-    duration already leaves the dropped end out (Ogg does, MPEG audio does not); the frame
-    length is what the decoder trims from. */
+    duration already leaves the dropped end out (Ogg does, MPEG audio and Matroska do not); the
+    frame length, where known, is what the decoder trims from. */
 struct PacketSamples
 {
     juce::int64 iKept = -1; // -1: the packet says neither its frame length nor its duration
@@ -35,7 +36,7 @@ struct PacketSamples
 };
 
 PacketSamples samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int iRate,
-                              const AVPacket& packet)
+                              bool bTrimmedDurations, const AVPacket& packet)
 {
     size_t iSideBytes = 0;
     const uint8_t* pSkip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &iSideBytes);
@@ -56,32 +57,39 @@ PacketSamples samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int
     }
     else if (iDuration >= 0)
     {
-        samples.iKept = iDuration;
+        samples.iKept = std::max<juce::int64>(0, bTrimmedDurations ? iDuration : iDuration - iDiscardEnd);
     }
     return samples;
 }
 
 /** The samples the decoder will give for the whole track, counted from the packets without
-    decoding them; -1 when a packet does not say how long it is. */
-juce::int64 countPacketSamples(juce::InputStream& stream, int iRate)
+    decoding them; -1 when a packet does not say how long it is. The decoder skips
+    @p iDecoderDelay samples at the start (Opus's pre-skip, from its header) unless the first
+    packet says how many to skip instead. */
+juce::int64 countPacketSamples(juce::InputStream& stream, int iRate, int iDecoderDelay)
 {
     std::unique_ptr<FfmpegContainer> container;
     std::string why;
     if (FfmpegContainer::open(stream, false, container, why) != FfmpegContainer::Outcome::opened)
         return -1;
     AVStream& track = *container->format()->streams[container->trackIndex()];
+    // Ogg times its packets by the granule positions, which already leave the dropped end out.
+    const bool bTrimmedDurations = container->description().container == "Ogg";
     AVPacket* pPacket = av_packet_alloc();
     if (pPacket == nullptr)
         return -1;
     juce::int64 iKept = 0, iSkipped = 0;
+    bool bFirst = true;
     while (iKept >= 0 && container->readPacket(pPacket))
     {
         // A packet marked for discarding is decoded for the decoder's state only.
         if ((pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
         {
-            const auto samples = samplesOfPacket(*track.codecpar, track.time_base, iRate, *pPacket);
+            const auto samples =
+                samplesOfPacket(*track.codecpar, track.time_base, iRate, bTrimmedDurations, *pPacket);
             iKept = samples.iKept < 0 ? -1 : iKept + samples.iKept;
-            iSkipped += samples.iSkipped;
+            iSkipped += bFirst && samples.iSkipped == 0 ? std::max(0, iDecoderDelay) : samples.iSkipped;
+            bFirst = false;
         }
         av_packet_unref(pPacket);
     }
@@ -228,7 +236,7 @@ bool FfmpegAudioReader::startDecoding(std::string& why)
     }
 
     const int iRate = m_frame->sample_rate;
-    const juce::int64 iCounted = countPacketSamples(*input, iRate);
+    const juce::int64 iCounted = countPacketSamples(*input, iRate, m_container->decoder()->delay);
     // The count read the stream through a container of its own; decoding starts afresh.
     if (!restart())
     {
@@ -246,7 +254,7 @@ bool FfmpegAudioReader::startDecoding(std::string& why)
         }
     }
     const juce::int64 iDeclared = m_container->declaredLength(iRate);
-    if (iDeclared > 0 && lengthInSamples < iDeclared - std::max(kDeclaredLengthSlack, iDeclared / 100))
+    if (iDeclared > 0 && lengthInSamples < iDeclared - std::max(kLengthSlack, iDeclared / 100))
         m_openWarnings.push_back("The file holds " + secondsText(double(lengthInSamples) / iRate) +
                                  " of the " + secondsText(double(iDeclared) / iRate) +
                                  " its header declares (" + percentText(lengthInSamples, iDeclared) +
@@ -412,7 +420,7 @@ bool FfmpegAudioReader::readSamples(int* const* destChannels, int numDestChannel
 std::optional<std::string> FfmpegAudioReader::decodeWarning() const
 {
     const juce::int64 iDecoded = std::min(m_iDecoded, lengthInSamples);
-    const bool bShort = iDecoded < lengthInSamples && m_bEnded;
+    const bool bShort = iDecoded < lengthInSamples - kLengthSlack && m_bEnded;
     if (m_iDamagedPackets == 0 && !bShort && !m_bLayoutChanged)
         return std::nullopt;
     const std::string analysed = secondsText(double(iDecoded) / sampleRate) + " of " +

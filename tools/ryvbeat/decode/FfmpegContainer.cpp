@@ -31,7 +31,7 @@ struct ContainerName
 // FLAC are left out: the checked readers own them, and a file those refuse stays refused. Every
 // other demuxer (images, subtitles, playlists, raw streams guessed from a few bytes) is refused.
 constexpr ContainerName kContainers[] = {
-    {"mp3", "MPEG audio"}, {"aac", "ADTS AAC"},  {"loas", "LATM AAC"},
+    {"mp3", "MPEG audio"}, {"aac", "ADTS"},      {"loas", "LATM"},
     {"mov", "MP4/M4A"},    {"ogg", "Ogg"},       {"matroska", "Matroska/WebM"},
     {"asf", "ASF/WMA"},    {"avi", "AVI"},       {"flv", "FLV"},
     {"mpegts", "MPEG-TS"}, {"mpeg", "MPEG-PS"},  {"ac3", "AC-3"},

@@ -67,7 +67,8 @@ std::vector<float> firstChannel(juce::AudioFormatReader& reader)
 /** The shift of @p decoded against @p original (positive: decoded is late) that matches best. */
 int bestLag(const std::vector<float>& original, const std::vector<float>& decoded, double dRate)
 {
-    const int iFrom = int(dRate), iTo = int(6 * dRate);
+    // One second of clicks holds two sharp attacks: enough for a single clear peak.
+    const int iFrom = int(dRate), iTo = int(2 * dRate);
     int iBest = 0;
     double dBest = -1e30;
     for (int iLag = -kSearchedLag; iLag <= kSearchedLag; ++iLag)
