@@ -6,9 +6,9 @@ namespace ryvdecode
 {
 const juce::StringArray& ffmpegFileExtensions()
 {
-    static const juce::StringArray extensions{
-        ".mp3",  ".mp2", ".m4a", ".m4b", ".mp4", ".aac", ".opus", ".oga", ".wma", ".asf", ".mka",
-        ".webm", ".ac3", ".wv",  ".ape", ".mpc", ".tta", ".caf",  ".amr", ".au",  ".mkv", ".avi"};
+    static const juce::StringArray extensions{".mp3", ".mp2", ".m4a", ".m4b", ".mp4",  ".aac", ".opus",
+                                              ".oga", ".wma", ".asf", ".mka", ".webm", ".ac3", ".wv",
+                                              ".ape", ".mpc", ".tta", ".caf", ".amr",  ".au"};
     return extensions;
 }
 

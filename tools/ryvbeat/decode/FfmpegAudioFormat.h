@@ -34,6 +34,7 @@ public:
     null with the sentence to show when it is one but its audio cannot be decoded. */
 std::unique_ptr<juce::AudioFormatReader> openWithFfmpeg(const juce::File& file, std::string& why);
 
-/** File name extensions of the formats read through FFmpeg (".mp3", ".m4a", ...). */
+/** File name extensions of audio files read through FFmpeg (".mp3", ".m4a", ...), which
+    --recursive collects; video files (.mkv, .avi) are read when named, not collected. */
 const juce::StringArray& ffmpegFileExtensions();
 } // namespace ryvdecode

@@ -227,6 +227,7 @@ bool FfmpegAudioReader::startDecoding(std::string& why)
     }
     sampleRate = m_frame->sample_rate;
     numChannels = static_cast<unsigned int>(m_frame->ch_layout.nb_channels);
+    m_apfOut.assign(numChannels, nullptr);
     bitsPerSample = 32;
     usesFloatingPointData = true;
     if (sampleRate <= 0 || numChannels < 1)
@@ -389,7 +390,7 @@ bool FfmpegAudioReader::readSamples(int* const* destChannels, int numDestChannel
     skipTo(startSampleInFile);
 
     const int iChannels = std::min(numDestChannels, int(numChannels));
-    std::vector<float*> apfOut(size_t(std::max(iChannels, 1)), nullptr);
+    auto& apfOut = m_apfOut;
     int iDone = 0;
     if (m_iNextSample == startSampleInFile)
     {

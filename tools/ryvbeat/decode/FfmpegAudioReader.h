@@ -78,5 +78,7 @@ private:
     int m_iDamagedPackets = 0;
     int m_iLastError = 0;
     std::vector<std::string> m_openWarnings;
+    std::vector<float*>
+        m_apfOut; // one per channel, made at opening so that reading allocates nothing of ours
 };
 } // namespace ryvdecode
