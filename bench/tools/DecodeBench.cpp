@@ -87,6 +87,25 @@ void decodeWhole(benchmark::State& state)
 
 } // namespace
 
+/** Opening alone: probing, the decoder's first frame and the packet count that gives the length. */
+void openOnly(benchmark::State& state)
+{
+    if (size_t(state.range(0)) >= inputs().files.size())
+    {
+        state.SkipWithError("no such input");
+        return;
+    }
+    const auto& file = inputs().files[size_t(state.range(0))];
+    state.SetLabel(file.getFileName().toStdString());
+    for (auto _ : state)
+    {
+        std::string why;
+        auto reader = ryvdecode::openWithFfmpeg(file, why);
+        benchmark::DoNotOptimize(reader.get());
+    }
+}
+
 // The inputs are made on first use, after main has started, not while benchmarks register.
 BENCHMARK(decodeWhole)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(openOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
