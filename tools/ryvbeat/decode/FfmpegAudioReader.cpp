@@ -305,6 +305,12 @@ bool FfmpegAudioReader::acceptFrame()
 
 bool FfmpegAudioReader::fetchFrame()
 {
+    // A failed restart leaves nothing to read from: the rest reads as silence.
+    if (m_container == nullptr)
+    {
+        m_bEnded = true;
+        return false;
+    }
     AVCodecContext* pDecoder = m_container->decoder();
     int iRefusedInARow = 0;
     while (!m_bEnded)
