@@ -318,6 +318,9 @@ TEST_F(RyvbeatUnixHabits, HelpListsEveryOptionWithItsShortForm)
     for (const auto& [shortForm, longForm] : options)
         EXPECT_NE(help.out.find("  " + shortForm + ", " + longForm), std::string::npos) << longForm;
     EXPECT_NE(help.out.find("      --with-clicks"), std::string::npos);
+    // The formats it reads, compressed ones included.
+    for (const char* pcFormat : {"WAV", "AIFF", "FLAC", "Ogg", "MP3", "AAC/M4A", "Opus", "WMA"})
+        EXPECT_NE(help.out.find(pcFormat), std::string::npos) << pcFormat;
     EXPECT_EQ(run({"-V"}).out, run({"--version"}).out);
 
     // The short forms are the long ones.
