@@ -18,6 +18,7 @@ PACKAGES=(
   desktop-file-utils
   python3
   flac lame python3-mido
+  libavformat-dev libavcodec-dev libavutil-dev ffmpeg
   vamp-plugin-sdk vamp-examples
 )
 

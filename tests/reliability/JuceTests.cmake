@@ -41,3 +41,9 @@ ryv_add_unprivileged_test(reliabilityStatePermissionsTest reliabilityStateTest
 ryv_add_test(reliabilityCacheTest LABEL reliability JUCE_MAIN
   SOURCES CorruptCacheTest.cpp
   LIBS ryvbeatCore)
+
+# The formats read through FFmpeg, through the analyser.
+ryv_add_test(reliabilityDecodeTest LABEL reliability
+  SOURCES DecodedFileCatalogueTest.cpp
+  LIBS ryvbeatCore)
+target_include_directories(reliabilityDecodeTest PRIVATE "${CMAKE_SOURCE_DIR}/tests/tools/ryvbeat")

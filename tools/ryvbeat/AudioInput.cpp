@@ -11,6 +11,8 @@
 
 #include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ControllableAudio/sources/PcmFileExtent.h"
+#include "FfmpegAudioFormat.h"
+#include "FfmpegAudioReader.h"
 #include "OutputFile.h"
 #include "sonicCL/text/ResultText.h"
 
@@ -88,17 +90,20 @@ bool spoolStandardInput(StandardInputCopy& copy)
     return true;
 }
 
-std::unique_ptr<juce::AudioFormatReader> readerByContent(const juce::File& file)
+/** The checked WAV, AIFF, FLAC and Ogg Vorbis readers first, then FFmpeg for everything else.
+    Null with @p why empty when no reader takes the content. */
+std::unique_ptr<juce::AudioFormatReader> readerByContent(const juce::File& file, std::string& why)
 {
     juce::AudioFormatManager formats;
-    // Tried in this order on the bytes themselves; MP3 last, since its frame
-    // search is the most willing to see a format in anything.
-    kxoControllableAudio::registerAudioFileFormats(formats, true);
+    kxoControllableAudio::registerAudioFileFormats(formats, false);
     auto stream = std::make_unique<juce::FileInputStream>(file);
     if (stream->failedToOpen())
         return nullptr;
-    return std::unique_ptr<juce::AudioFormatReader>(
+    std::unique_ptr<juce::AudioFormatReader> reader(
         formats.createReaderFor(std::unique_ptr<juce::InputStream>(std::move(stream))));
+    if (reader != nullptr)
+        return reader;
+    return ryvdecode::openWithFfmpeg(file, why);
 }
 
 std::string secondsText(double dSeconds)
@@ -181,10 +186,11 @@ bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& er
         error = "Cannot open the file for reading.";
         return false;
     }
-    auto reader = readerByContent(file);
+    std::string why;
+    auto reader = readerByContent(file, why);
     if (reader == nullptr)
     {
-        error = ResultText::kUnsupportedFormat;
+        error = why.empty() ? std::string(ResultText::kUnsupportedFormat) : why;
         return false;
     }
     if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
@@ -198,11 +204,9 @@ bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& er
                 std::to_string(reader->bitsPerSample) + " bits.";
         return false;
     }
-    // JUCE's MP3 reader counts 1152 samples per frame, but MPEG-2 and 2.5
-    // frames (sample rates below 32 kHz) hold 576; it decodes them in order
-    // all the same, so only the length needs mending.
-    if (reader->getFormatName() == "MP3 file" && reader->sampleRate < 32000.0)
-        reader->lengthInSamples /= 2;
+    if (const auto* pDecoded = dynamic_cast<const ryvdecode::FfmpegAudioReader*>(reader.get()))
+        audio.warnings.insert(audio.warnings.end(), pDecoded->openWarnings().begin(),
+                              pDecoded->openWarnings().end());
     // A damaged or cut-off file can claim far more samples than it holds.
     const juce::int64 iDeclared = reader->lengthInSamples;
     kxoControllableAudio::limitReaderToFileContent(*reader, file);
@@ -226,11 +230,11 @@ bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& er
 
 bool hasAudioFileExtension(const std::string& path)
 {
-    static const char* const apcExtensions[] = {".wav",  ".wave", ".aif", ".aiff", ".aifc",
-                                                ".flac", ".ogg",  ".oga", ".mp3"};
+    static const char* const apcExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg"};
     const auto ext = juce::File(juce::String::fromUTF8(path.c_str())).getFileExtension().toLowerCase();
     return std::any_of(std::begin(apcExtensions), std::end(apcExtensions),
-                       [&](const char* pc) { return ext == pc; });
+                       [&](const char* pc) { return ext == pc; }) ||
+           ryvdecode::ffmpegFileExtensions().contains(ext);
 }
 
 std::vector<std::string> expandInputs(const std::vector<std::string>& paths, bool bRecursive,

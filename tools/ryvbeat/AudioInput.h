@@ -33,12 +33,15 @@ struct OpenedAudio
     std::vector<std::string> warnings;
 };
 
-/** Opens @p path with the first of WAV, AIFF, FLAC, Ogg Vorbis and MP3 that
-    takes its content, whatever its name says. A WAV or AIFF header that
-    claims more samples than the file holds is limited to what is there, with
-    a warning saying how much of the declared length is present. Returns false
-    with the sentence to show when the file cannot be read ("File not found.",
-    "Unsupported file format!", ...). Any thread. */
+/** Opens @p path with the first of WAV, AIFF, FLAC and Ogg Vorbis (the checked
+    readers) that takes its content, whatever its name says, and else with
+    FFmpeg (MP3, AAC/M4A, Opus, WMA, ...; see FfmpegAudioFormat.h). A header
+    that claims more samples than the file holds is limited to what is there,
+    with a warning saying how much of the declared length is present. Returns
+    false with the sentence to show when the file cannot be read ("File not
+    found.", "Unsupported file format!", "The MP4/M4A file holds no audio
+    track.", ...). This is the one way the analyser's commands open audio.
+    Any thread. */
 bool openAudioInput(const std::string& path, OpenedAudio& audio, std::string& error);
 
 /** Audio file names (by extension) that --recursive collects from a folder. */

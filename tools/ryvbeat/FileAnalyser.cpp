@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "AudioInput.h"
+#include "FfmpegAudioReader.h"
 #include "PcmWavReader.h"
 #include "sonicCL/text/ResultText.h"
 
@@ -53,12 +54,7 @@ bool feedFile(juce::AudioFormatReader& reader, PcmWavReader* pFastReader, CEngin
         else
         {
             chunk.clear();
-            // JUCE's MP3 length is an estimate that can run a frame or two past
-            // the last decodable one; the reader gives silence for those and says
-            // so. Only there is that the end of the stream, not damage.
-            const bool bLastChunk = iPos + iNum >= iTotal;
-            bRead = reader.read(&chunk, 0, iNum, iPos, true, true) ||
-                    (bLastChunk && reader.getFormatName() == "MP3 file");
+            bRead = reader.read(&chunk, 0, iNum, iPos, true, true);
         }
         if (!bRead)
             return false;
@@ -230,6 +226,10 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
             return result;
         }
         driver.finishFirstPass();
+        // Damaged or missing frames of a compressed file are known only once it is decoded.
+        if (const auto* pDecoded = dynamic_cast<const ryvdecode::FfmpegAudioReader*>(&reader))
+            if (const auto warning = pDecoded->decodeWarning())
+                audio.warnings.push_back(*warning);
     }
     const bool bStore = !bFromCache && takeFirstPass(m_options, lookup, driver);
 

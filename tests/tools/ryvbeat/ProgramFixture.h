@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "AudioInput.h"
 #include "ClickTrack.h"
 #include "ControllableAudio/sources/CheckedFlacAudioFormat.h"
 #include "ProgramRunner.h"
@@ -111,17 +112,16 @@ protected:
     static void expectClicksOnMarks(const juce::File& input, const juce::File& output,
                                     const juce::Array<juce::var>& marks)
     {
+        // The input as the program reads it (compressed formats through FFmpeg).
+        ryvbeat::OpenedAudio opened;
+        std::string error;
+        ASSERT_TRUE(ryvbeat::openAudioInput(input.getFullPathName().toStdString(), opened, error)) << error;
+        auto& in = opened.reader;
         juce::AudioFormatManager formats;
-        kxoControllableAudio::registerAudioFileFormats(formats, true);
-        std::unique_ptr<juce::AudioFormatReader> in(formats.createReaderFor(input));
+        kxoControllableAudio::registerAudioFileFormats(formats, false);
         std::unique_ptr<juce::AudioFormatReader> out(formats.createReaderFor(output));
-        ASSERT_NE(in, nullptr);
         ASSERT_NE(out, nullptr);
-        // JUCE's own MP3 length of MPEG-2 files is twice too long (ryvbeat mends it).
-        if (in->getFormatName() == "MP3 file")
-            ASSERT_LE(out->lengthInSamples, in->lengthInSamples);
-        else
-            ASSERT_EQ(out->lengthInSamples, in->lengthInSamples);
+        ASSERT_EQ(out->lengthInSamples, in->lengthInSamples);
         ASSERT_EQ(out->sampleRate, in->sampleRate);
         const int iLength = static_cast<int>(out->lengthInSamples);
         juce::AudioBuffer<float> music(1, iLength), rendered(1, iLength);
@@ -135,6 +135,9 @@ protected:
         // 24-bit output: the residual away from clicks is rounding only.
         constexpr float kQuantisation = 1e-5f;
         constexpr int kClickLength = 40;
+        // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
+        // default "gainRamp"), as it does when the application starts playing.
+        constexpr int kGainRampSamples = 50;
         std::vector<bool> inClick(static_cast<size_t>(iLength), false);
         for (const auto& beat : marks)
         {
@@ -147,11 +150,12 @@ protected:
                 fPeak = juce::jmax(fPeak, std::abs(click[size_t(i)]));
                 inClick[size_t(i)] = true;
             }
-            EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
+            // A click in the ramp is heard beside music at more than half gain.
+            if (iPos >= kGainRampSamples)
+            {
+                EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
+            }
         }
-        // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
-        // default "gainRamp"), as it does when the application starts playing.
-        constexpr int kGainRampSamples = 50;
         for (int i = kGainRampSamples; i < iLength; ++i)
         {
             if (!inClick[size_t(i)])

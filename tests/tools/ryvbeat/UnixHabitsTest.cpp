@@ -292,10 +292,10 @@ TEST_F(RyvbeatUnixHabits, RenderPlaysWhatAnalyzeReadsFromMp3)
         const auto analysis = run({"analyze", "song.mp3", "--format", "jsonl"});
         ASSERT_EQ(analysis.exitCode, 0) << analysis.err;
         const auto parsed = parseJson(analysis.out);
-        EXPECT_EQ(parsed["format"].toString(), "MP3 file");
+        EXPECT_EQ(parsed["format"].toString(), "MP3 in MPEG audio file");
         EXPECT_EQ(static_cast<int>(parsed["sample_rate"]), static_cast<int>(dRate));
-        // The encoder adds its delay and pads the last frame: a few frames of 576 or 1152 samples.
-        EXPECT_NEAR(static_cast<double>(parsed["duration_s"]), kSongSeconds, 0.15);
+        // The encoder's delay and padding are removed: the WAV's length to the sample.
+        EXPECT_EQ(static_cast<int>(parsed["length_samples"]), static_cast<int>(kSongSeconds * dRate));
         EXPECT_GT(static_cast<int>(parsed["beat_count"]), 20);
         const auto render = run({"render", "song.mp3", "out.wav"});
         ASSERT_EQ(render.exitCode, 0) << render.err;
@@ -318,6 +318,9 @@ TEST_F(RyvbeatUnixHabits, HelpListsEveryOptionWithItsShortForm)
     for (const auto& [shortForm, longForm] : options)
         EXPECT_NE(help.out.find("  " + shortForm + ", " + longForm), std::string::npos) << longForm;
     EXPECT_NE(help.out.find("      --with-clicks"), std::string::npos);
+    // The formats it reads, compressed ones included.
+    for (const char* pcFormat : {"WAV", "AIFF", "FLAC", "Ogg", "MP3", "AAC/M4A", "Opus", "WMA"})
+        EXPECT_NE(help.out.find(pcFormat), std::string::npos) << pcFormat;
     EXPECT_EQ(run({"-V"}).out, run({"--version"}).out);
 
     // The short forms are the long ones.
