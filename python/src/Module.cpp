@@ -153,15 +153,15 @@ py::dict fileResultDict(const ryvbeat::AnalysisResult& r)
 
 SampleView::Type sampleTypeOrThrow(const py::array& samples)
 {
-    const auto dtype = samples.dtype();
-    if (dtype.is(py::dtype::of<float>()))
+    // Equivalent types, not identical dtype objects: a converted array has a dtype of its own.
+    if (py::isinstance<py::array_t<float>>(samples))
         return SampleView::Type::float32;
-    if (dtype.is(py::dtype::of<double>()))
+    if (py::isinstance<py::array_t<double>>(samples))
         return SampleView::Type::float64;
-    if (dtype.is(py::dtype::of<int16_t>()))
+    if (py::isinstance<py::array_t<int16_t>>(samples))
         return SampleView::Type::int16;
-    throw py::type_error("samples must be float32, float64 or int16, not " +
-                         py::str(static_cast<py::object>(dtype)).cast<std::string>());
+    throw py::type_error("samples must be float32, float64 or int16 in native byte order, not " +
+                         py::str(static_cast<py::object>(samples.dtype())).cast<std::string>());
 }
 
 /** A Python-side analyser: the engine work of one stream, one call at a time. */

@@ -8,7 +8,11 @@ work. Everything is made here with NumPy; nothing is downloaded or stored.
 
 from __future__ import annotations
 
-import aifc
+import warnings
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import aifc  # the standard library's AIFF writer (deprecated, still there in 3.11)
 import shutil
 import struct
 import subprocess

@@ -23,7 +23,7 @@ if "RYVBEAT_PROGRAM" not in os.environ:
 
 # Patterns the engine finds a clear tempo in: two meters, two rates, mono and stereo.
 PATTERNS = {
-    "waltz": af.Pattern(bpm=96.0, beats_per_bar=3, seed=1),
+    "waltz": af.Pattern(bpm=96.0, beats_per_bar=3, sample_rate=44100, seed=1),
     "four": af.Pattern(bpm=124.0, beats_per_bar=4, channels=2, sample_rate=44100, seed=2),
 }
 

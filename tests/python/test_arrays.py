@@ -128,7 +128,8 @@ def test_stream_checks_channels_and_end():
         analyzer.finish()
 
 
-@pytest.mark.parametrize("rate, channels, code", [(8000, 1, 5000004), (11024, 2, 5000004)])
+# The engine refuses rates of 11024 Hz and lower when it is created.
+@pytest.mark.parametrize("rate, channels, code", [(8000, 1, 1000001), (11024, 2, 1000001)])
 def test_engine_refusals_raise_its_sentence(rate, channels, code):
     sentence = f"CryvBEAT_If::CreateInstance() failed with error code {code}. "
     with pytest.raises(ryvbeat.AnalysisError) as caught:
