@@ -71,7 +71,7 @@ def main() -> None:
             print(f"{'ryvbeat analyze --jobs ' + str(jobs):40s} {args.files / seconds:8.2f} {audio / seconds:10.1f}")
         for workers in (1, 2):
             with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                              dashboard_address=None) as cluster, Client(cluster) as client:
+                              host="127.0.0.1", dashboard_address=":0") as cluster, Client(cluster) as client:
                 client.run(lambda: __import__("ryvbeat"))  # import the package before the clock starts
                 seconds = best_of(args.rounds, lambda: analyze_files(paths, client=client))
             label = f"analyze_files, {workers} local worker" + ("s" if workers > 1 else "")

@@ -166,7 +166,7 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
     own_client = client is None
     if own_client:
         cluster = LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                               dashboard_address=None)
+                               host="127.0.0.1", dashboard_address=":0")
         client = Client(cluster)
     results: List[Optional[Record]] = [None] * len(path_list)
     sink = _Output(output)

@@ -196,8 +196,8 @@ public:
         if (samples.ndim() != 2)
             throw py::value_error("samples must have the shape (frames, channels)");
         if (samples.shape(1) != m_analyzer->channels())
-            throw py::value_error("samples have " + std::to_string(samples.shape(1)) + " channels, the analyser " +
-                                  std::to_string(m_analyzer->channels()));
+            throw py::value_error("samples have " + std::to_string(samples.shape(1)) +
+                                  " channels, the analyser " + std::to_string(m_analyzer->channels()));
         // Positions are 32-bit sample indices in the engine.
         if (m_analyzer->framesPushed() + samples.shape(0) >= std::numeric_limits<int32_t>::max())
             throw py::value_error("the audio is too long for the engine (2^31 frames or more)");
@@ -263,7 +263,8 @@ PYBIND11_MODULE(_ryvbeat, m)
     m.doc() = "Compiled core of the ryvbeat package; use the functions of ryvbeat itself.";
     m.def(
         "engines",
-        [] {
+        []
+        {
             std::vector<std::string> names;
             for (const auto& engine : engineNames())
                 names.emplace_back(engine.name);
@@ -272,7 +273,8 @@ PYBIND11_MODULE(_ryvbeat, m)
         "Names of the engines this build offers, the default first.");
     m.def(
         "beat_lists",
-        [] {
+        []
+        {
             std::vector<std::string> names;
             for (const auto& list : beatListNames())
                 names.emplace_back(list.name);
@@ -288,8 +290,9 @@ PYBIND11_MODULE(_ryvbeat, m)
     m.attr("TOO_SHORT_TEXT") = ResultText::kTooShort;
 
     py::class_<PyStreamAnalyzer>(m, "StreamAnalyzer")
-        .def(py::init<int, int, const std::string&, const std::string&, float, float>(), py::arg("sample_rate"),
-             py::arg("channels"), py::arg("engine"), py::arg("beat_list"), py::arg("min_bpm"), py::arg("max_bpm"))
+        .def(py::init<int, int, const std::string&, const std::string&, float, float>(),
+             py::arg("sample_rate"), py::arg("channels"), py::arg("engine"), py::arg("beat_list"),
+             py::arg("min_bpm"), py::arg("max_bpm"))
         .def_property_readonly("started", &PyStreamAnalyzer::started)
         .def_property_readonly("finished", &PyStreamAnalyzer::finished)
         .def_property_readonly("error", &PyStreamAnalyzer::errorText)

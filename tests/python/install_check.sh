@@ -11,18 +11,17 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
 RYVBEAT_BUILD_DIR="$build" "$work/venv/bin/python" -m pip install --no-build-isolation --no-index -q "$root/python"
 cd "$work"
-"$work/venv/bin/python" - "$work/venv" <<'PY'
+"$work/venv/bin/python" - "$work/venv" "$root/tests/python" <<'PY'
 import sys
 
-import numpy as np
+venv, fixtures = sys.argv[1:3]
+sys.path.append(fixtures)
+import audio_fixtures as af  # noqa: E402
+import ryvbeat  # noqa: E402
 
-import ryvbeat
-
-assert ryvbeat.__file__.startswith(sys.argv[1]), ryvbeat.__file__
-rate = 22050
-clicks = np.zeros(25 * rate, np.float32)
-clicks[:: rate // 2] = 1.0  # 120 BPM
-analysis = ryvbeat.analyze(clicks, rate)
-assert len(analysis) > 0, analysis
+assert ryvbeat.__file__.startswith(venv), ryvbeat.__file__
+pattern = af.Pattern(bpm=120.0, beats_per_bar=4)
+analysis = ryvbeat.analyze(af.render(pattern), pattern.sample_rate)
+assert abs(analysis.tempo - 120.0) < 2.0, analysis
 print("installed:", ryvbeat.__file__, analysis)
 PY
