@@ -14,6 +14,7 @@ other work on the machine can only slow a round down.
 from __future__ import annotations
 
 import argparse
+import os
 import subprocess
 import sys
 import tempfile
@@ -58,24 +59,29 @@ def main() -> None:
     parser.add_argument("--seconds", type=float, default=60.0, help="length of each generated file")
     parser.add_argument("--rounds", type=int, default=2)
     args = parser.parse_args()
+    # The engine prints a diagnostic line per meter estimate on standard output, in the
+    # worker processes too (they inherit it): the table gets the original stream, the
+    # engine's lines go nowhere.
+    table = os.fdopen(os.dup(sys.stdout.fileno()), "w", buffering=1)
+    os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
     with tempfile.TemporaryDirectory() as tmp:
         paths = make_files(Path(tmp), args.files, args.seconds)
         audio = args.files * args.seconds
-        print(f"{args.files} files of {args.seconds:.0f} s (16-bit stereo WAV, 44.1 kHz), best of {args.rounds}")
-        print(f"{'run':40s} {'files/s':>8s} {'audio s/s':>10s}")
+        print(f"{args.files} files of {args.seconds:.0f} s (16-bit stereo WAV, 44.1 kHz), best of {args.rounds}", file=table)
+        print(f"{'run':40s} {'files/s':>8s} {'audio s/s':>10s}", file=table)
         for jobs in (1, 2):
             def cli():
                 subprocess.run([str(PROGRAM), "analyze", "--format", "jsonl", "--quiet", "--jobs", str(jobs),
                                 *paths], check=True, stdout=subprocess.DEVNULL)
             seconds = best_of(args.rounds, cli)
-            print(f"{'ryvbeat analyze --jobs ' + str(jobs):40s} {args.files / seconds:8.2f} {audio / seconds:10.1f}")
+            print(f"{'ryvbeat analyze --jobs ' + str(jobs):40s} {args.files / seconds:8.2f} {audio / seconds:10.1f}", file=table)
         for workers in (1, 2):
             with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                               host="127.0.0.1", dashboard_address=":0") as cluster, Client(cluster) as client:
                 client.run(lambda: __import__("ryvbeat"))  # import the package before the clock starts
                 seconds = best_of(args.rounds, lambda: analyze_files(paths, client=client))
             label = f"analyze_files, {workers} local worker" + ("s" if workers > 1 else "")
-            print(f"{label:40s} {args.files / seconds:8.2f} {audio / seconds:10.1f}")
+            print(f"{label:40s} {args.files / seconds:8.2f} {audio / seconds:10.1f}", file=table)
 
 
 if __name__ == "__main__":

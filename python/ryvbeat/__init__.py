@@ -226,17 +226,18 @@ def _file_analysis(raw: Dict[str, Any]) -> Analysis:
 
 
 def _analyze_file_raw(path: Any, engine: str, beat_list: str, min_bpm: Optional[float],
-                      max_bpm: Optional[float], cache_dir: Optional[Any]) -> Dict[str, Any]:
+                      max_bpm: Optional[float], cache_dir: Optional[Any], name: str = "") -> Dict[str, Any]:
     """The analyser's result for one file as the compiled core returns it
     (fields of ``Analysis`` plus "json", the analyser's JSON line); a file that
-    fails comes back with "error" set."""
+    fails comes back with "error" set. @name, when given, is the file's name
+    in the result instead of @path."""
     if not isinstance(path, (str, os.PathLike)):
         raise TypeError(f"path must be a str or os.PathLike, not {type(path).__name__}")
     engine = _check_name("engine", engine, engines())
     beat_list = _check_name("beat list", beat_list, beat_lists())
     low, high = _tempo_range(min_bpm, max_bpm)
     folder = os.fspath(cache_dir) if cache_dir is not None else ""
-    return _ryvbeat.analyze_file(os.fspath(path), engine, beat_list, low, high, folder)
+    return _ryvbeat.analyze_file(os.fspath(path), engine, beat_list, low, high, folder, name)
 
 
 def analyze_file(path: Any, *, engine: str = "v3", beat_list: str = "tracked", min_bpm: Optional[float] = None,

@@ -13,8 +13,9 @@ each result is the JSON object that ``ryvbeat analyze --format jsonl`` writes
 for that file, and the lines written to ``output`` are the analyser's lines.
 
 Files travel as paths, not bytes: every worker must see them (and the cache
-folder) at the same path, on shared storage, and must have this package
-installed.
+folder) at the same absolute path as this process, on shared storage, and must
+have this package installed. Relative paths are taken against this process's
+working folder; results name the files as given.
 """
 
 from __future__ import annotations
@@ -28,9 +29,10 @@ from . import _analyze_file_raw, _tempo_range, _check_name, beat_lists, engine_v
 
 __all__ = ["analyze_files", "ANALYSIS_SPEED", "BATCH_SECONDS"]
 
-#: Seconds of audio one core analyses per second of work (measured on the
-#: development machine with 16-bit stereo WAV files, see bench/python).
-ANALYSIS_SPEED = 60.0
+#: Seconds of audio one core analyses per second of work, decoding included:
+#: about 575 to 600 for 16-bit stereo WAV at 44.1 kHz on the development
+#: machine (bench/python/distributed_throughput.py), rounded down.
+ANALYSIS_SPEED = 500.0
 #: Work per batch: long enough that scheduling costs little beside it, short
 #: enough that a lost worker costs little and the cores stay evenly busy.
 BATCH_SECONDS = 4.0
@@ -74,30 +76,32 @@ def _batches(paths: Sequence[str], batch_seconds: float, workers: int) -> List[L
     return batches
 
 
-def _error_record(path: str, message: str, engine: str, beat_list: str) -> Record:
+def _error_record(path: str, message: str, options: Dict[str, Any]) -> Record:
     """The analyser's JSON object for a file that failed."""
+    engine, beat_list = options["engine"], options["beat_list"]
     return {
         "file": path, "status": "error", "error": message, "warnings": [], "format": "",
         "duration_s": 0.0, "length_samples": 0, "sample_rate": 0, "channels": 0,
         "engine": engine, "engine_version": engine_version(), "tempo_bpm": 0, "tempo_text": "0.0 BPM",
         "tempo_straight_bpm": 0, "initial_tempo_bpm": 0, "time_signature_index": 0,
         "time_signature": None, "first_downbeat": 0, "beat_list": beat_list, "mark_count": 0,
-        "marks": [], "beat_count": 0, "beats": [], "cache": "off",
+        "marks": [], "beat_count": 0, "beats": [],
+        "cache": "not stored" if options["cache_dir"] else "off",
     }
 
 
-def _analyze_batch(items: List[Tuple[int, str]], options: Dict[str, Any]) -> List[Tuple[int, str]]:
-    """Runs on a worker: the analyser's JSON line of every file of one batch.
-    A file that fails gives its error line; the batch goes on."""
+def _analyze_batch(items: List[Tuple[int, str, str]], options: Dict[str, Any]) -> List[Tuple[int, str]]:
+    """Runs on a worker: the analyser's JSON line of every file of one batch
+    (index, absolute path, name as given). A file that fails gives its error
+    line; the batch goes on."""
     lines = []
-    for index, path in items:
+    for index, path, name in items:
         try:
             raw = _analyze_file_raw(path, options["engine"], options["beat_list"], options["min_bpm"],
-                                    options["max_bpm"], options["cache_dir"])
+                                    options["max_bpm"], options["cache_dir"], name)
             line = raw["json"]
         except Exception as error:  # noqa: BLE001 - one bad file must not stop the batch
-            line = json.dumps(_error_record(path, f"{type(error).__name__}: {error}", options["engine"],
-                                            options["beat_list"]))
+            line = json.dumps(_error_record(name, f"{type(error).__name__}: {error}", options))
         lines.append((index, line))
     return lines
 
@@ -172,7 +176,9 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
     sink = _Output(output)
     try:
         def submit(indices: List[int]) -> Any:
-            future = client.submit(_analyze_batch, [(i, path_list[i]) for i in indices], options, pure=False)
+            # Workers may run in other folders: they open absolute paths, and report the names as given.
+            items = [(i, os.path.abspath(path_list[i]), path_list[i]) for i in indices]
+            future = client.submit(_analyze_batch, items, options, pure=False)
             pending[future] = indices
             return future
 
@@ -188,7 +194,7 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
                         waiting.add(submit([index]))
                     continue
                 record = _error_record(path_list[indices[0]], "The worker analysing this file died repeatedly.",
-                                       engine, beat_list)
+                                       options)
                 lines = [(indices[0], json.dumps(record))]
             for index, line in lines:
                 record = json.loads(line)

@@ -231,7 +231,7 @@ private:
 };
 
 py::dict analyzeFile(const std::string& path, const std::string& engine, const std::string& beatList,
-                     float fMinBpm, float fMaxBpm, const std::string& cacheDir)
+                     float fMinBpm, float fMaxBpm, const std::string& cacheDir, const std::string& name)
 {
     ryvbeat::AnalysisOptions options;
     options.engine = engineOrThrow(engine).choice;
@@ -254,6 +254,10 @@ py::dict analyzeFile(const std::string& path, const std::string& engine, const s
         py::gil_scoped_release unlocked;
         result = analyseAudioFile(path, options);
     }
+    // A file opened by another path than the one the caller named (a cluster worker
+    // opens absolute paths) is still reported under the caller's name.
+    if (!name.empty())
+        result.path = name;
     return fileResultDict(result);
 }
 } // namespace
@@ -301,5 +305,5 @@ PYBIND11_MODULE(_ryvbeat, m)
         .def("finish", &PyStreamAnalyzer::finish);
 
     m.def("analyze_file", &analyzeFile, py::arg("path"), py::arg("engine"), py::arg("beat_list"),
-          py::arg("min_bpm"), py::arg("max_bpm"), py::arg("cache_dir"));
+          py::arg("min_bpm"), py::arg("max_bpm"), py::arg("cache_dir"), py::arg("name") = std::string());
 }

@@ -98,3 +98,13 @@ def test_the_analysers_cache_is_shared(client, catalogue, serial, tmp_path, prog
 
 def test_without_a_client_the_local_cores_are_used(catalogue, serial):
     assert analyze_files(catalogue[:2]) == serial[:2]
+
+
+def test_relative_names_are_opened_from_this_folder_and_kept(client, catalogue, serial, monkeypatch):
+    """The workers started in another folder; they still find the files, named as given."""
+    folder = os.path.dirname(catalogue[0])
+    monkeypatch.chdir(folder)
+    names = [os.path.basename(p) for p in catalogue[:2]]
+    results = analyze_files(names, client=client)
+    assert [r["file"] for r in results] == names
+    assert [{**r, "file": p} for r, p in zip(results, catalogue)] == serial[:2]
