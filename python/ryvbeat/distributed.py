@@ -30,8 +30,9 @@ from . import _analyze_file_raw, _tempo_range, _check_name, beat_lists, engine_v
 __all__ = ["analyze_files", "ANALYSIS_SPEED", "BATCH_SECONDS"]
 
 #: Seconds of audio one core analyses per second of work, decoding included:
-#: about 575 to 600 for 16-bit stereo WAV at 44.1 kHz on the development
-#: machine (bench/python/distributed_throughput.py), rounded down.
+#: about 700 per CPU second for 16-bit stereo WAV at 44.1 kHz in a worker on
+#: the development machine (bench/python/distributed_throughput.py); lower,
+#: since a core shared with other work gives less than a CPU second per second.
 ANALYSIS_SPEED = 500.0
 #: Work per batch: long enough that scheduling costs little beside it, short
 #: enough that a lost worker costs little and the cores stay evenly busy.
