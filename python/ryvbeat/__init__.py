@@ -236,8 +236,9 @@ def _analyze_file_raw(path: Any, engine: str, beat_list: str, min_bpm: Optional[
     engine = _check_name("engine", engine, engines())
     beat_list = _check_name("beat list", beat_list, beat_lists())
     low, high = _tempo_range(min_bpm, max_bpm)
-    folder = os.fspath(cache_dir) if cache_dir is not None else ""
-    return _ryvbeat.analyze_file(os.fspath(path), engine, beat_list, low, high, folder, name)
+    # Bytes, so that names the file system holds but UTF-8 cannot spell still open.
+    folder = os.fsencode(cache_dir) if cache_dir is not None else b""
+    return _ryvbeat.analyze_file(os.fsencode(path), engine, beat_list, low, high, folder, os.fsencode(name))
 
 
 def analyze_file(path: Any, *, engine: str = "v3", beat_list: str = "tracked", min_bpm: Optional[float] = None,

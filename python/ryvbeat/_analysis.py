@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import math
+import os
 from typing import Any, Dict, List, Optional, Sequence
 
 import numpy as np
@@ -137,7 +138,8 @@ class Analysis:
             })
         beats = [_json_fixed(float(t), 6) for t in self.times[self.on_beat]]
         return {
-            "file": self.path,
+            # Bytes that are not UTF-8 read as U+FFFD, as in the analyser's JSON.
+            "file": os.fsencode(self.path).decode("utf-8", "replace") if self.path is not None else None,
             "status": "warning" if self.warnings else "ok",
             "error": None,
             "warnings": list(self.warnings),

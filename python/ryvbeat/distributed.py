@@ -81,7 +81,7 @@ def _error_record(path: str, message: str, options: Dict[str, Any]) -> Record:
     """The analyser's JSON object for a file that failed."""
     engine, beat_list = options["engine"], options["beat_list"]
     return {
-        "file": path, "status": "error", "error": message, "warnings": [], "format": "",
+        "file": os.fsencode(path).decode("utf-8", "replace"), "status": "error", "error": message, "warnings": [], "format": "",
         "duration_s": 0.0, "length_samples": 0, "sample_rate": 0, "channels": 0,
         "engine": engine, "engine_version": engine_version(), "tempo_bpm": 0, "tempo_text": "0.0 BPM",
         "tempo_straight_bpm": 0, "initial_tempo_bpm": 0, "time_signature_index": 0,
@@ -156,8 +156,7 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
     Dask runs its batch again elsewhere; a batch that keeps killing workers is
     split, and a single file that does so is reported as failed.
     """
-    from dask.distributed import Client, LocalCluster, as_completed
-    from distributed.scheduler import KilledWorker
+    from dask.distributed import Client, LocalCluster
 
     path_list = [os.fspath(p) for p in paths]
     engine = _check_name("engine", engine, engines())
@@ -167,46 +166,55 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
                "cache_dir": os.path.abspath(os.fspath(cache_dir)) if cache_dir is not None else None}
     if cache_dir is not None:
         os.makedirs(options["cache_dir"], exist_ok=True)
-    cluster = None
-    own_client = client is None
-    if own_client:
-        cluster = LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                               host="127.0.0.1", dashboard_address=":0")
-        client = Client(cluster)
-    results: List[Optional[Record]] = [None] * len(path_list)
     sink = _Output(output)
     try:
-        def submit(indices: List[int]) -> Any:
-            # Workers may run in other folders: they open absolute paths, and report the names as given.
-            items = [(i, os.path.abspath(path_list[i]), path_list[i]) for i in indices]
-            future = client.submit(_analyze_batch, items, options, pure=False)
-            pending[future] = indices
-            return future
-
-        pending: Dict[Any, List[int]] = {}
-        waiting = as_completed([submit(b) for b in _batches(path_list, batch_seconds, _worker_count(client))])
-        for future in waiting:
-            indices = pending.pop(future)
-            try:
-                lines = future.result()
-            except KilledWorker:
-                if len(indices) > 1:
-                    for index in indices:
-                        waiting.add(submit([index]))
-                    continue
-                record = _error_record(path_list[indices[0]], "The worker analysing this file died repeatedly.",
-                                       options)
-                lines = [(indices[0], json.dumps(record))]
-            for index, line in lines:
-                record = json.loads(line)
-                results[index] = record
-                sink.write(line)
-                if on_result is not None:
-                    on_result(index, record)
+        if client is not None:
+            return _run(client, path_list, options, batch_seconds, sink, on_result)
+        with LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                          dashboard_address=":0") as cluster, Client(cluster) as own_client:
+            return _run(own_client, path_list, options, batch_seconds, sink, on_result)
     finally:
         sink.close()
-        if own_client:
-            client.close()
-            cluster.close()
+
+
+def _run(client: Any, path_list: List[str], options: Dict[str, Any], batch_seconds: float, sink: _Output,
+         on_result: Optional[Callable[[int, Record], None]]) -> List[Record]:
+    """Submits the batches, then takes each as it completes (splitting batches
+    that killed their workers) and hands its results on."""
+    from dask.distributed import as_completed
+    from distributed.scheduler import KilledWorker
+
+    pending: Dict[Any, List[int]] = {}
+
+    def submit(indices: List[int]) -> Any:
+        # Workers may run in other folders: they open absolute paths, and report the names as given.
+        items = [(i, os.path.abspath(path_list[i]), path_list[i]) for i in indices]
+        future = client.submit(_analyze_batch, items, options, pure=False)
+        pending[future] = indices
+        return future
+
+    def failed(indices: List[int], why: str) -> List[Tuple[int, str]]:
+        return [(i, json.dumps(_error_record(path_list[i], why, options))) for i in indices]
+
+    results: List[Optional[Record]] = [None] * len(path_list)
+    waiting = as_completed([submit(b) for b in _batches(path_list, batch_seconds, _worker_count(client))])
+    for future in waiting:
+        indices = pending.pop(future)
+        try:
+            lines = future.result()
+        except KilledWorker:
+            if len(indices) > 1:
+                for index in indices:
+                    waiting.add(submit([index]))
+                continue
+            lines = failed(indices, "The worker analysing this file died repeatedly.")
+        except Exception as error:  # noqa: BLE001 - e.g. a worker without this package
+            lines = failed(indices, f"{type(error).__name__}: {error}")
+        for index, line in lines:
+            record = json.loads(line)
+            results[index] = record
+            sink.write(line)
+            if on_result is not None:
+                on_result(index, record)
     return [r for r in results if r is not None]
 

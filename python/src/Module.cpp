@@ -127,7 +127,10 @@ const char* cacheUseText(ryvbeat::CacheUse use)
 py::dict fileResultDict(const ryvbeat::AnalysisResult& r)
 {
     py::dict out;
-    out["path"] = r.path;
+    // File names are bytes to the system; undecodable ones come back with surrogate escapes,
+    // as os.fsdecode gives them, so the name still opens the file.
+    out["path"] = py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeFSDefaultAndSize(r.path.data(), static_cast<py::ssize_t>(r.path.size())));
     out["error"] = r.error;
     out["warnings"] = r.warnings;
     out["format"] = r.formatName;

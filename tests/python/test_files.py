@@ -3,6 +3,9 @@
 from __future__ import annotations
 
 import json
+import os
+import subprocess
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -89,3 +92,17 @@ def test_a_short_file_warns_as_the_analyser_does(tmp_path, program):
         analysis = ryvbeat.analyze_file(path)
     assert analysis.to_dict() == cli
     assert cli["status"] == "warning"
+
+
+def test_a_name_that_is_not_utf8_still_opens(tmp_path, program, signals):
+    """File names are bytes; Python hands undecodable ones over with surrogate escapes."""
+    folder = os.fsencode(tmp_path)
+    raw_name = os.path.join(folder, b"caf\xe9.wav")
+    pattern = PATTERNS["four"]
+    af.write_wav16(Path(os.fsdecode(raw_name)), signals["four"], pattern.sample_rate)
+    done = subprocess.run([os.fsencode(program), b"analyze", b"--format", b"json", b"--quiet", raw_name],
+                          capture_output=True, check=True)
+    cli = json.loads(done.stdout)["files"][0]
+    analysis = ryvbeat.analyze_file(os.fsdecode(raw_name))
+    assert analysis.path == os.fsdecode(raw_name)
+    assert analysis.to_dict() == cli
