@@ -20,6 +20,8 @@ PACKAGES=(
   flac lame python3-mido
   libavformat-dev libavcodec-dev libavutil-dev ffmpeg
   vamp-plugin-sdk vamp-examples
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
+  python3-venv python3-pip python3-setuptools vorbis-tools
 )
 
 PACKAGES+=("$@")
