@@ -9,6 +9,9 @@ const float kafBarPrior[] = {1.F, 1.F, 1.F, .8F, .8F};
 const float kfFourBonus = 1.25F;
 // A bar length needs this many whole bars before it can be voted for.
 const int kiMinBars = 4;
+// Weights of the full onset strength and of the parity's low-band share in the bar-start salience.
+const float kfFluxWeight = .1F;
+const float kfParityWeight = 1.F;
 
 float MeanOf(const float* pf, int iNum, int iStride, int iOffset)
 {
@@ -54,60 +57,52 @@ CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHar
                                           int iNumOfMarks, bool bPreferFour)
 {
     stDecision sDecision;
-    if (iNumOfMarks < 2 * kiMinBars * 2)
-        return sDecision;
     const float fLowScale = Normaliser(pfLow, iNumOfMarks);
     const float fHarmScale = Normaliser(pfHarmonic, iNumOfMarks);
     const float fFluxScale = Normaliser(pfFlux, iNumOfMarks);
-
-    // 1. Beat phase.
+    // Beat phase evidence: the onsets of each parity. Log-magnitude flux is spread over the
+    // whole spectrum, so kick and snare strokes outweigh hi-hats of any loudness.
     float afParity[2];
     for (int p = 0; p < 2; ++p)
-        afParity[p] =
-            MeanOf(pfLow, iNumOfMarks, 2, p) * fLowScale + MeanOf(pfHarmonic, iNumOfMarks, 2, p) * fHarmScale;
-    sDecision.iBeatParity = afParity[1] > afParity[0] ? 1 : 0;
-    const int iOffset = sDecision.iBeatParity;
-    const int iNumOfBeats = (iNumOfMarks - iOffset + 1) / 2;
+        afParity[p] = MeanOf(pfFlux, iNumOfMarks, 2, p) * fFluxScale +
+                      kfLowWeight * MeanOf(pfLow, iNumOfMarks, 2, p) * fLowScale;
 
-    // 2. Bar length.
     float fBestScore = -1e30F;
     for (int c = 0; c < kiNumOfCandidates; ++c)
     {
         const int iBeatsPerBar = kaiBeatsPerBar[c];
-        if (iNumOfBeats < kiMinBars * iBeatsPerBar)
+        const int iMarksPerBar = 2 * iBeatsPerBar;
+        if (iNumOfMarks < kiMinBars * iMarksPerBar)
             continue;
-        float fScore = 0.F;
-        // The features are scaled inside the margin through the scales applied to the class
-        // means: a margin is linear in its values.
-        fScore += fHarmScale * BarMargin(pfHarmonic, iNumOfMarks, iBeatsPerBar, 2, iOffset);
-        fScore += kfLowWeight * fLowScale * BarMargin(pfLow, iNumOfMarks, iBeatsPerBar, 2, iOffset);
-        fScore *= kafBarPrior[c];
+        // Bar-start salience of every mark phase: harmonic change, low-band onsets, a little of
+        // the full onset strength, and the low-band share of the phase's parity.
+        float afPhase[2 * 7] = {};
+        for (int p = 0; p < iMarksPerBar; ++p)
+            afPhase[p] = fHarmScale * MeanOf(pfHarmonic, iNumOfMarks, iMarksPerBar, p) +
+                         kfLowWeight * fLowScale * MeanOf(pfLow, iNumOfMarks, iMarksPerBar, p) +
+                         kfFluxWeight * fFluxScale * MeanOf(pfFlux, iNumOfMarks, iMarksPerBar, p) +
+                         kfParityWeight * afParity[p % 2];
+        int iBest = 0;
+        for (int p = 1; p < iMarksPerBar; ++p)
+            if (afPhase[p] > afPhase[iBest])
+                iBest = p;
+        // Margin over the other beats of the same parity: how clearly this bar repeats.
+        float fOthers = 0.F;
+        for (int p = iBest % 2; p < iMarksPerBar; p += 2)
+            fOthers += p == iBest ? 0.F : afPhase[p];
+        fOthers /= static_cast<float>(iBeatsPerBar - 1);
+        float fScore = (afPhase[iBest] - fOthers) * kafBarPrior[c];
         if (bPreferFour && iBeatsPerBar == 4)
             fScore *= kfFourBonus;
         if (fScore > fBestScore)
         {
             fBestScore = fScore;
             sDecision.iBeatsPerBar = iBeatsPerBar;
+            sDecision.iDownbeatMark = iBest;
+            sDecision.iBeatParity = iBest % 2;
         }
     }
     if (sDecision.iBeatsPerBar == 0)
-        return sDecision;
-
-    // 3. Downbeat phase.
-    int iBestPhase = 0;
-    float fBestPhase = -1e30F;
-    for (int p = 0; p < sDecision.iBeatsPerBar; ++p)
-    {
-        const float fValue =
-            fHarmScale * ClassMean(pfHarmonic, iNumOfMarks, sDecision.iBeatsPerBar, 2, iOffset, p) +
-            kfLowWeight * fLowScale * ClassMean(pfLow, iNumOfMarks, sDecision.iBeatsPerBar, 2, iOffset, p) +
-            .1F * fFluxScale * ClassMean(pfFlux, iNumOfMarks, sDecision.iBeatsPerBar, 2, iOffset, p);
-        if (fValue > fBestPhase)
-        {
-            fBestPhase = fValue;
-            iBestPhase = p;
-        }
-    }
-    sDecision.iDownbeatMark = iOffset + 2 * iBestPhase;
+        sDecision.iBeatParity = sDecision.iDownbeatMark = afParity[1] > afParity[0] ? 1 : 0;
     return sDecision;
 }

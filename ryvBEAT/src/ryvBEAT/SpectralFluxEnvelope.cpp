@@ -13,8 +13,8 @@ namespace
 // compression lets quiet hats and loud kicks both count, which the beat level needs.
 const float kfCompression = 1000.F;
 const float kfFluxTopInHz = 11000.F;
-const float kfChromaLowInHz = 100.F;
-const float kfChromaHighInHz = 4000.F;
+const float kfChromaLowInHz = 60.F;
+const float kfChromaHighInHz = 2000.F;
 const float kfFrameSeconds = .023F;
 const float kfHopSeconds = .01F;
 
@@ -69,6 +69,8 @@ CSpectralFluxEnvelope::~CSpectralFluxEnvelope()
 {
     if (m_pCFft)
         kxofFFTDestroyInstance(m_pCFft);
+    if (m_pCChromaFft)
+        kxofFFTDestroyInstance(m_pCChromaFft);
 }
 
 bool CSpectralFluxEnvelope::Create()
@@ -81,18 +83,27 @@ bool CSpectralFluxEnvelope::Create()
             CryvBEAT_If::kNoError ||
         !m_pCFft)
         return false;
+    m_iChromaLength = kiChromaFactor * m_iFrameLength;
+    if (kxofFFTCreateInstance(m_pCChromaFft, m_iChromaLength, 1, CkxofFFT_If::kWindowHann) !=
+            CryvBEAT_If::kNoError ||
+        !m_pCChromaFft)
+        return false;
 
     const float fBinWidth = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iFrameLength);
     m_iNumOfBins = std::min(m_iFrameLength / 2, static_cast<int>(kfFluxTopInHz / fBinWidth));
     m_iNumOfLowBins = std::max(2, static_cast<int>(kfLowBandEdgeInHz / fBinWidth) + 1);
-    m_afFrame.assign(static_cast<size_t>(m_iFrameLength), 0.F);
+    m_afFrame.assign(static_cast<size_t>(m_iChromaLength), 0.F);
+    m_afChromaMagnitude.assign(static_cast<size_t>(m_iChromaLength / 2), 0.F);
     m_afMagnitude.assign(static_cast<size_t>(m_iFrameLength / 2), 0.F);
     for (std::vector<float>& afLogMag : m_afLogMag)
         afLogMag.assign(static_cast<size_t>(m_iNumOfBins), 0.F);
-    m_aiPitchClass.assign(static_cast<size_t>(m_iNumOfBins), -1);
-    for (int k = 1; k < m_iNumOfBins; ++k)
+    const float fChromaBinWidth = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iChromaLength);
+    m_iNumOfChromaBins =
+        std::min(m_iChromaLength / 2, static_cast<int>(kfChromaHighInHz / fChromaBinWidth) + 1);
+    m_aiPitchClass.assign(static_cast<size_t>(m_iNumOfChromaBins), -1);
+    for (int k = 1; k < m_iNumOfChromaBins; ++k)
     {
-        const float fHz = static_cast<float>(k) * fBinWidth;
+        const float fHz = static_cast<float>(k) * fChromaBinWidth;
         if (fHz < kfChromaLowInHz || fHz > kfChromaHighInHz)
             continue;
         // Pitch class relative to A (440 Hz); which class is called 0 does not matter here.
@@ -113,8 +124,8 @@ void CSpectralFluxEnvelope::Reset()
         std::fill(afLogMag.begin(), afLogMag.end(), 0.F);
     std::fill(m_afChromaHistory.begin(), m_afChromaHistory.end(), 0.F);
     m_iChromaFrames = 0;
-    // Half a frame of silence before the signal centres frame f on sample f x hop.
-    m_iFill = m_iFrameLength / 2;
+    // Half a pitch-class frame of silence before the signal centres frame f on sample f x hop.
+    m_iFill = m_iChromaLength / 2;
     m_iCurrent = 0;
 }
 
@@ -123,7 +134,7 @@ int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
     const float fScale = 1.F / static_cast<float>(m_iNumOfChannels);
     for (int i = 0; i < iNumOfFrames;)
     {
-        const int iTake = std::min(iNumOfFrames - i, m_iFrameLength - m_iFill);
+        const int iTake = std::min(iNumOfFrames - i, m_iChromaLength - m_iFill);
         float* pfDest = m_afFrame.data() + m_iFill;
         for (int n = 0; n < iTake; ++n)
         {
@@ -137,7 +148,7 @@ int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
         }
         m_iFill += iTake;
         i += iTake;
-        if (m_iFill < m_iFrameLength)
+        if (m_iFill < m_iChromaLength)
             break;
         try
         {
@@ -148,20 +159,20 @@ int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
             return CryvBEAT_If::kCreateFailed;
         }
         std::copy(m_afFrame.begin() + m_iHop, m_afFrame.end(), m_afFrame.begin());
-        m_iFill = m_iFrameLength - m_iHop;
+        m_iFill = m_iChromaLength - m_iHop;
     }
     return CryvBEAT_If::kNoError;
 }
 
 void CSpectralFluxEnvelope::AnalyseFrame()
 {
-    m_pCFft->kxofFFTMagnitudes(m_afMagnitude.data(), m_afFrame.data(), 0.F);
+    m_pCFft->kxofFFTMagnitudes(m_afMagnitude.data(),
+                               m_afFrame.data() + (m_iChromaLength - m_iFrameLength) / 2, 0.F);
     m_iCurrent ^= 1;
     float* pfLog = m_afLogMag[m_iCurrent].data();
     const float* pfPrevious = m_afLogMag[m_iCurrent ^ 1].data();
     const float fGain = kfCompression / static_cast<float>(m_iFrameLength);
     float fFlux = 0.F, fLowFlux = 0.F;
-    float afChroma[kNumOfPitchClasses] = {};
     for (int k = 1; k < m_iNumOfBins; ++k)
     {
         pfLog[k] = std::log1p(fGain * m_afMagnitude[static_cast<size_t>(k)]);
@@ -169,14 +180,22 @@ void CSpectralFluxEnvelope::AnalyseFrame()
         fFlux += fRise;
         if (k < m_iNumOfLowBins)
             fLowFlux += fRise;
-        const int iClass = m_aiPitchClass[static_cast<size_t>(k)];
-        if (iClass >= 0)
-            afChroma[iClass] += pfLog[k];
     }
     // Throws std::bad_alloc only beyond the reserved length; Process reports it.
     m_afFeatures.push_back(fFlux);
     m_afFeatures.push_back(fLowFlux);
     m_afFeatures.push_back(0.F);
+    if ((GetNumOfFrames() - 1) % kiChromaFactor != 0)
+        return;
+    m_pCChromaFft->kxofFFTMagnitudes(m_afChromaMagnitude.data(), m_afFrame.data(), 0.F);
+    const float fChromaGain = kfCompression / static_cast<float>(m_iChromaLength);
+    float afChroma[kNumOfPitchClasses] = {};
+    for (int k = 1; k < m_iNumOfChromaBins; ++k)
+    {
+        const int iClass = m_aiPitchClass[static_cast<size_t>(k)];
+        if (iClass >= 0)
+            afChroma[iClass] += std::log1p(fChromaGain * m_afChromaMagnitude[static_cast<size_t>(k)]);
+    }
     UpdateHarmonicChange(afChroma);
 }
 
@@ -220,6 +239,6 @@ void CSpectralFluxEnvelope::UpdateHarmonicChange(const float* pfChroma)
     }
     const double dNorm = std::sqrt(dPast * dFuture);
     const float fChange = dNorm > 1e-9 ? static_cast<float>(.5 * (1. - dDot / dNorm)) : 0.F;
-    const int iFrame = m_iChromaFrames - kiHarmonicSpan;
+    const int iFrame = (m_iChromaFrames - kiHarmonicSpan) * kiChromaFactor;
     m_afFeatures[static_cast<size_t>(iFrame) * kNumOfFeatures + kHarmonicChange] = fChange;
 }

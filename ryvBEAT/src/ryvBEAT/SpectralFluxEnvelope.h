@@ -2,9 +2,11 @@
 // engine version 4. Three features per frame:
 //   kFlux            log-magnitude spectral flux over the whole spectrum (every kind of onset)
 //   kLowFlux         the same below kfLowBandEdgeInHz (kick drum and bass)
-//   kHarmonicChange  how much the pitch-class profile of the next kiHarmonicSpan frames differs
-//                    from that of the previous ones (chord changes, which mostly fall on bar
-//                    starts); written kiHarmonicSpan frames late, so the last ones stay 0
+//   kHarmonicChange  how much the pitch-class profile of the next kiHarmonicSpan profiles
+//                    differs from that of the previous ones (chord changes, which mostly fall
+//                    on bar starts). Profiles come from transforms kiChromaFactor times longer
+//                    than the flux frames (semitones need ~10 Hz bins), every kiChromaFactor-th
+//                    frame; the value is written to that frame, the frames between stay 0
 // Frame f is centred on sample f * hop of the signal.
 //
 // Allocation: creation allocates the transform, the frame buffer and room for the frames of
@@ -28,7 +30,8 @@ public:
     };
 
     static constexpr float kfLowBandEdgeInHz = 180.F;
-    static constexpr int kiHarmonicSpan = 24; // frames on each side of a harmonic change
+    static constexpr int kiHarmonicSpan = 10; // profiles on each side of a harmonic change
+    static constexpr int kiChromaFactor = 4;
     static constexpr float kfReservedSeconds = 600.F;
 
     // Sets pCEnvelope to null first; kCreateFailed (1000001) when anything cannot be made or
@@ -65,14 +68,19 @@ private:
 
     int m_iSampleRate = 0;
     int m_iNumOfChannels = 0;
-    int m_iFrameLength = 0; // samples per transform (a power of two, about 23 ms)
-    int m_iHop = 0;         // samples between frames (about 10 ms)
+    int m_iFrameLength = 0;  // samples per transform (a power of two, about 23 ms)
+    int m_iChromaLength = 0; // samples per pitch-class transform (kiChromaFactor frames)
+    int m_iHop = 0;          // samples between frames (about 10 ms)
     float m_fFrameRate = 0;
     int m_iNumOfBins = 0;    // bins used by the flux (up to about 11 kHz)
     int m_iNumOfLowBins = 0; // bins below the low band edge
-    int m_iFill = 0;         // samples in m_afFrame
+    int m_iNumOfChromaBins = 0;
+    int m_iFill = 0; // samples in m_afFrame
     CkxofFFT_If* m_pCFft = nullptr;
-    std::vector<float> m_afFrame;     // the samples of the current frame
+    CkxofFFT_If* m_pCChromaFft = nullptr;
+    std::vector<float>
+        m_afFrame; // the samples of the current pitch-class frame; the flux frame is its middle
+    std::vector<float> m_afChromaMagnitude;
     std::vector<float> m_afMagnitude; // spectrum of the current frame
     std::vector<float> m_afLogMag[2]; // compressed spectra of this and the previous frame
     int m_iCurrent = 0;
