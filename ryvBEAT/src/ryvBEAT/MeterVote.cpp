@@ -103,6 +103,26 @@ CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHar
         }
     }
     if (sDecision.iBeatsPerBar == 0)
+    {
         sDecision.iBeatParity = sDecision.iDownbeatMark = afParity[1] > afParity[0] ? 1 : 0;
+        return sDecision;
+    }
+    // The downbeat within the chosen bar: the low-band onsets count more here (the bass and
+    // kick drum mark the one), while for the bar length they would also favour half bars.
+    const int iMarksPerBar = 2 * sDecision.iBeatsPerBar;
+    float fBestPhase = -1e30F;
+    for (int p = 0; p < iMarksPerBar; ++p)
+    {
+        const float fValue = fHarmScale * MeanOf(pfHarmonic, iNumOfMarks, iMarksPerBar, p) +
+                             kfLowPhaseWeight * fLowScale * MeanOf(pfLow, iNumOfMarks, iMarksPerBar, p) +
+                             kfFluxWeight * fFluxScale * MeanOf(pfFlux, iNumOfMarks, iMarksPerBar, p) +
+                             kfParityWeight * afParity[p % 2];
+        if (fValue > fBestPhase)
+        {
+            fBestPhase = fValue;
+            sDecision.iDownbeatMark = p;
+            sDecision.iBeatParity = p % 2;
+        }
+    }
     return sDecision;
 }

@@ -21,6 +21,7 @@ public:
     static constexpr int kaiBeatsPerBar[] = {2, 3, 4, 5, 7};
     static constexpr int kiNumOfCandidates = 5;
     static constexpr float kfLowWeight = .5F;
+    static constexpr float kfLowPhaseWeight = 1.F;
 
     struct stDecision
     {
