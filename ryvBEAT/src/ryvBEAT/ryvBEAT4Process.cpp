@@ -15,6 +15,10 @@ const int kiFeatureRadius = 2;
 const int kiHarmonicRadius = 4;
 // Onset strength (in units of its spread) that counts as a certain beat.
 const float kfFullProbabilityStrength = 3.F;
+// Onset strength (in units of its spread) that marks where the music starts and ends, and the
+// frames a beat may lie beyond those onsets.
+const float kfEdgeOnsetStrength = 1.F;
+const int kiEdgeSlack = 3;
 
 int PositiveModulo(int a, int b)
 {
@@ -82,9 +86,23 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
     const float fTightness =
         fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
-    const int iNumOfBeats =
-        m_CBeatProgram.Track(m_afOnset.data(), m_afPeriod.data(), iFrames, fTightness, m_aiBeatFrames.data(),
-                             static_cast<int>(m_aiBeatFrames.size()));
+    // Beats exist where the music does: the sequence ends at the last clear onset (not in a
+    // fading tail) and starts at the first one.
+    int iFirstOnset = 0, iLastOnset = iFrames - 1;
+    while (iFirstOnset < iFrames - 1 && m_afOnset[static_cast<size_t>(iFirstOnset)] < kfEdgeOnsetStrength)
+        ++iFirstOnset;
+    while (iLastOnset > iFirstOnset && m_afOnset[static_cast<size_t>(iLastOnset)] < kfEdgeOnsetStrength)
+        --iLastOnset;
+    const int iTracked = std::min(iFrames, iLastOnset + 1 + kiEdgeSlack);
+    int iNumOfBeats = m_CBeatProgram.Track(m_afOnset.data(), m_afPeriod.data(), iTracked, fTightness,
+                                           m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
+    int iLeading = 0;
+    while (iLeading < iNumOfBeats &&
+           m_aiBeatFrames[static_cast<size_t>(iLeading)] < iFirstOnset - kiEdgeSlack)
+        ++iLeading;
+    std::copy(m_aiBeatFrames.begin() + iLeading, m_aiBeatFrames.begin() + iNumOfBeats,
+              m_aiBeatFrames.begin());
+    iNumOfBeats -= iLeading;
     BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
     BuildStraightList();
     m_bIsProcessed = true;
