@@ -30,7 +30,7 @@ public:
     };
 
     static constexpr float kfLowBandEdgeInHz = 180.F;
-    static constexpr int kiHarmonicSpan = 10; // profiles on each side of a harmonic change
+    static constexpr int kiHarmonicSpan = 15; // profiles on each side of a harmonic change
     static constexpr int kiChromaFactor = 4;
     static constexpr float kfReservedSeconds = 600.F;
 
