@@ -4,15 +4,6 @@
 
 namespace
 {
-// Prior weights of the bar lengths of kaiBeatsPerBar: odd bars need clearer evidence.
-const float kafBarPrior[] = {1.F, 1.F, 1.F, .8F, .8F};
-const float kfFourBonus = 1.25F;
-// A bar length needs this many whole bars before it can be voted for.
-const int kiMinBars = 4;
-// Weights of the full onset strength and of the parity's low-band share in the bar-start salience.
-const float kfFluxWeight = .1F;
-const float kfParityWeight = 1.F;
-
 float MeanOf(const float* pf, int iNum, int iStride, int iOffset)
 {
     double dSum = 0.;
@@ -22,101 +13,84 @@ float MeanOf(const float* pf, int iNum, int iStride, int iOffset)
     return iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
 }
 
-// Mean of the values of class iPhase of iBeatsPerBar classes over the beats at
-// iOffset, iOffset + iStride, ...
-float ClassMean(const float* pf, int iNum, int iBeatsPerBar, int iStride, int iOffset, int iPhase)
-{
-    return MeanOf(pf, iNum, iStride * iBeatsPerBar, iOffset + iStride * iPhase);
-}
-
 float Normaliser(const float* pf, int iNum)
 {
     const float fMean = MeanOf(pf, iNum, 1, 0);
     return fMean > 1e-9F ? 1.F / fMean : 0.F;
 }
+
+struct stScales
+{
+    float fLow, fHarmonic, fFlux;
+    float afParity[2];
+};
+
+// Bar-start salience of mark phase iPhase of bars of iMarksPerBar marks.
+float PhaseSalience(const float* pfLow, const float* pfHarmonic, const float* pfFlux, int iNumOfMarks,
+                    int iMarksPerBar, int iPhase, const stScales& sScales, float fLowWeight)
+{
+    return sScales.fHarmonic * MeanOf(pfHarmonic, iNumOfMarks, iMarksPerBar, iPhase) +
+           fLowWeight * sScales.fLow * MeanOf(pfLow, iNumOfMarks, iMarksPerBar, iPhase) +
+           CMeterVote::kfFluxWeight * sScales.fFlux * MeanOf(pfFlux, iNumOfMarks, iMarksPerBar, iPhase) +
+           CMeterVote::kfParityWeight * sScales.afParity[iPhase % 2];
+}
 } // namespace
 
-constexpr int CMeterVote::kaiBeatsPerBar[];
-
-float CMeterVote::BarMargin(const float* pfValues, int iNumOfValues, int iBeatsPerBar, int iStride,
-                            int iOffset)
-{
-    float afClass[8] = {};
-    float fBest = -1.F, fSum = 0.F;
-    for (int p = 0; p < iBeatsPerBar; ++p)
-    {
-        afClass[p] = ClassMean(pfValues, iNumOfValues, iBeatsPerBar, iStride, iOffset, p);
-        fBest = std::max(fBest, afClass[p]);
-        fSum += afClass[p];
-    }
-    const float fOthers = (fSum - fBest) / static_cast<float>(iBeatsPerBar - 1);
-    return fBest - fOthers;
-}
+constexpr int CMeterVote::kaiMarksPerBar[];
+constexpr float CMeterVote::kafBarPrior[];
 
 CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
                                           int iNumOfMarks, bool bPreferFour)
 {
     stDecision sDecision;
-    const float fLowScale = Normaliser(pfLow, iNumOfMarks);
-    const float fHarmScale = Normaliser(pfHarmonic, iNumOfMarks);
-    const float fFluxScale = Normaliser(pfFlux, iNumOfMarks);
-    // Beat phase evidence: the onsets of each parity. Log-magnitude flux is spread over the
-    // whole spectrum, so kick and snare strokes outweigh hi-hats of any loudness.
-    float afParity[2];
+    stScales sScales = {Normaliser(pfLow, iNumOfMarks),
+                        Normaliser(pfHarmonic, iNumOfMarks),
+                        Normaliser(pfFlux, iNumOfMarks),
+                        {0.F, 0.F}};
     for (int p = 0; p < 2; ++p)
-        afParity[p] = MeanOf(pfFlux, iNumOfMarks, 2, p) * fFluxScale +
-                      kfLowWeight * MeanOf(pfLow, iNumOfMarks, 2, p) * fLowScale;
+        sScales.afParity[p] = MeanOf(pfFlux, iNumOfMarks, 2, p) * sScales.fFlux +
+                              kfParityLowWeight * MeanOf(pfLow, iNumOfMarks, 2, p) * sScales.fLow;
 
     float fBestScore = -1e30F;
     for (int c = 0; c < kiNumOfCandidates; ++c)
     {
-        const int iBeatsPerBar = kaiBeatsPerBar[c];
-        const int iMarksPerBar = 2 * iBeatsPerBar;
+        const int iMarksPerBar = kaiMarksPerBar[c];
         if (iNumOfMarks < kiMinBars * iMarksPerBar)
             continue;
-        // Bar-start salience of every mark phase: harmonic change, low-band onsets, a little of
-        // the full onset strength, and the low-band share of the phase's parity.
-        float afPhase[2 * 7] = {};
-        for (int p = 0; p < iMarksPerBar; ++p)
-            afPhase[p] = fHarmScale * MeanOf(pfHarmonic, iNumOfMarks, iMarksPerBar, p) +
-                         kfLowWeight * fLowScale * MeanOf(pfLow, iNumOfMarks, iMarksPerBar, p) +
-                         kfFluxWeight * fFluxScale * MeanOf(pfFlux, iNumOfMarks, iMarksPerBar, p) +
-                         kfParityWeight * afParity[p % 2];
+        float afPhase[kiMaxMarksPerBar] = {};
         int iBest = 0;
-        for (int p = 1; p < iMarksPerBar; ++p)
-            if (afPhase[p] > afPhase[iBest])
-                iBest = p;
-        // Margin over the other beats of the same parity: how clearly this bar repeats.
+        for (int p = 0; p < iMarksPerBar; ++p)
+        {
+            afPhase[p] =
+                PhaseSalience(pfLow, pfHarmonic, pfFlux, iNumOfMarks, iMarksPerBar, p, sScales, kfLowWeight);
+            iBest = afPhase[p] > afPhase[iBest] ? p : iBest;
+        }
+        // Even bars: the other beats could be downbeats; odd bars: every other mark could.
+        const int iStep = iMarksPerBar % 2 == 0 ? 2 : 1;
         float fOthers = 0.F;
-        for (int p = iBest % 2; p < iMarksPerBar; p += 2)
+        for (int p = iBest % iStep; p < iMarksPerBar; p += iStep)
             fOthers += p == iBest ? 0.F : afPhase[p];
-        fOthers /= static_cast<float>(iBeatsPerBar - 1);
+        fOthers /= static_cast<float>(iMarksPerBar / iStep - 1);
         float fScore = (afPhase[iBest] - fOthers) * kafBarPrior[c];
-        if (bPreferFour && iBeatsPerBar == 4)
+        if (bPreferFour && iMarksPerBar == 8)
             fScore *= kfFourBonus;
         if (fScore > fBestScore)
         {
             fBestScore = fScore;
-            sDecision.iBeatsPerBar = iBeatsPerBar;
-            sDecision.iDownbeatMark = iBest;
-            sDecision.iBeatParity = iBest % 2;
+            sDecision.iMarksPerBar = iMarksPerBar;
         }
     }
-    if (sDecision.iBeatsPerBar == 0)
+    if (sDecision.iMarksPerBar == 0)
     {
-        sDecision.iBeatParity = sDecision.iDownbeatMark = afParity[1] > afParity[0] ? 1 : 0;
+        sDecision.iBeatParity = sDecision.iDownbeatMark = sScales.afParity[1] > sScales.afParity[0] ? 1 : 0;
         return sDecision;
     }
-    // The downbeat within the chosen bar: the low-band onsets count more here (the bass and
-    // kick drum mark the one), while for the bar length they would also favour half bars.
-    const int iMarksPerBar = 2 * sDecision.iBeatsPerBar;
+
     float fBestPhase = -1e30F;
-    for (int p = 0; p < iMarksPerBar; ++p)
+    for (int p = 0; p < sDecision.iMarksPerBar; ++p)
     {
-        const float fValue = fHarmScale * MeanOf(pfHarmonic, iNumOfMarks, iMarksPerBar, p) +
-                             kfLowPhaseWeight * fLowScale * MeanOf(pfLow, iNumOfMarks, iMarksPerBar, p) +
-                             kfFluxWeight * fFluxScale * MeanOf(pfFlux, iNumOfMarks, iMarksPerBar, p) +
-                             kfParityWeight * afParity[p % 2];
+        const float fValue = PhaseSalience(pfLow, pfHarmonic, pfFlux, iNumOfMarks, sDecision.iMarksPerBar, p,
+                                           sScales, kfLowPhaseWeight);
         if (fValue > fBestPhase)
         {
             fBestPhase = fValue;

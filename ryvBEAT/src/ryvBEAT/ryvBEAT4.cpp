@@ -234,7 +234,7 @@ int CryvBEAT4::GetTimeSignatureIdx(eTempoModes_t /*eMode*/)
 {
     if (!m_bIsReady)
         return -1;
-    return 2 * m_sMeter.iBeatsPerBar;
+    return m_sMeter.iMarksPerBar;
 }
 
 int CryvBEAT4::GetFirstDownBeatEstimate(int iTimeSignatureIdx, eTempoModes_t eMode)

@@ -180,7 +180,7 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
             ++iDropped;
         asList.erase(asList.begin(), asList.begin() + iDropped);
     }
-    const int iMarksPerBar = 2 * m_sMeter.iBeatsPerBar;
+    const int iMarksPerBar = m_sMeter.iMarksPerBar;
     m_aiFirstDownbeat[kTempoVariable] =
         iMarksPerBar > 0 ? PositiveModulo(m_sMeter.iDownbeatMark - iDropped, iMarksPerBar) : 0;
 
@@ -205,7 +205,7 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
             asList[std::min(asList.size() - 1, static_cast<size_t>(m_aiFirstDownbeat[kTempoVariable]))]
                 .position;
         m_iMeterPeriod =
-            static_cast<int>(std::lround(60. * m_iSampleRate * m_sMeter.iBeatsPerBar / m_fOverallTempo));
+            static_cast<int>(std::lround(30. * m_iSampleRate * m_sMeter.iMarksPerBar / m_fOverallTempo));
     }
 }
 
@@ -214,7 +214,7 @@ void CryvBEAT4::DecideMeter()
     const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
     m_sMeter = CMeterVote::Decide(m_afMarkLow.data(), m_afMarkHarmonic.data(), m_afMarkFlux.data(),
                                   iNumOfMarks, m_bIsBeatMusic);
-    if (m_sMeter.iBeatsPerBar == 0)
+    if (m_sMeter.iMarksPerBar == 0)
         m_sMeter.iDownbeatMark = m_sMeter.iBeatParity;
 }
 
@@ -254,7 +254,7 @@ void CryvBEAT4::BuildStraightList()
     // Marks before the first sample cannot be played.
     while (dPos < 0.)
         dPos += dHalf;
-    const int iMarksPerBar = 2 * m_sMeter.iBeatsPerBar;
+    const int iMarksPerBar = m_sMeter.iMarksPerBar;
     const double dDownbeat = m_iDownbeatPos;
     double dBestDistance = 1e300;
     for (int k = 0; dPos <= dEnd + .5 * dHalf && asStraight.size() < asStraight.capacity();

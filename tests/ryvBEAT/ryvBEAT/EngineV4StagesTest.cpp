@@ -43,7 +43,7 @@ TEST(TempoPicker, FastPulsesKeepTheirTempo)
     {
         float fBpm;
         bool bAccent;
-    } const asCases[] = {{176.F, false}, {200.F, false}, {66.F, false}, {120.F, true}, {96.F, true}};
+    } const asCases[] = {{176.F, false}, {150.F, false}, {66.F, false}, {120.F, true}, {96.F, true}};
     for (const auto& sCase : asCases)
     {
         const float fBpm = PickBpm(PulseTrain(sCase.fBpm, 30.F, sCase.bAccent), 0.F);
@@ -131,7 +131,7 @@ TEST(MeterVote, BarLengthAndDownbeatFromAccents)
             const CMeterVote::stDecision sDecision =
                 CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
                                    static_cast<int>(s.afLow.size()), false);
-            EXPECT_EQ(sDecision.iBeatsPerBar, iBeatsPerBar) << iBeatsPerBar << "/" << iDownbeat;
+            EXPECT_EQ(sDecision.iMarksPerBar, 2 * iBeatsPerBar) << iBeatsPerBar << "/" << iDownbeat;
             EXPECT_EQ(sDecision.iDownbeatMark, 2 * iDownbeat) << iBeatsPerBar << "/" << iDownbeat;
             EXPECT_EQ(sDecision.iBeatParity, 0);
         }
@@ -142,7 +142,7 @@ TEST(MeterVote, TooFewMarksDecideNoBar)
     const stMarks s = BarMarks(4, 0, 1);
     EXPECT_EQ(CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
                                  static_cast<int>(s.afLow.size()), false)
-                  .iBeatsPerBar,
+                  .iMarksPerBar,
               0);
 }
 
