@@ -5,7 +5,8 @@ one loop of engine work takes a minute instead of a whole evaluation.
     quick_eval.py CORPUS_DIR --ryvbeat PATH [--engines v3,v4] [--pieces] [--jobs N]
 
 Prints per engine: the summary (beat F, CMLt, AMLt, tempo Acc1/Acc2, downbeat F,
-meter), the per-meter table and the tempo-ratio counts. --pieces adds one line
+meter as the expected time-signature index, meter as the bar length within 4 %),
+the per-meter table and the tempo-ratio counts. --pieces adds one line
 per piece (for reading failures; choose constants on the class figures).
 """
 
@@ -66,10 +67,10 @@ def main():
             return (100 * np.mean([s["beats"]["f"] for s in scs]), 100 * np.mean([s["beats"]["cmlt"] for s in scs]),
                     100 * np.mean([s["beats"]["amlt"] for s in scs]), 100 * np.mean([s["tempo"]["acc1"] for s in scs]),
                     100 * np.mean([s["tempo"]["acc2"] for s in scs]), 100 * np.mean([s["downbeat_f"] for s in scs]),
-                    100 * np.mean([s["meter_ok"] for s in scs]))
+                    100 * np.mean([s["meter_ok"] for s in scs]), 100 * np.mean([s["bar_ok"] for s in scs]))
 
         all_scores = [sc for _, _, sc in rows]
-        print(f"{engine}: n={len(all_scores)}  beatF CMLt AMLt Acc1 Acc2 dbF meter")
+        print(f"{engine}: n={len(all_scores)}  beatF  CMLt  AMLt  Acc1  Acc2   dbF meter   bar")
         print(f"  all   " + " ".join(f"{v:5.1f}" for v in summary(all_scores)))
         for meter in sorted(by_meter):
             print(f"  {meter:5s} " + " ".join(f"{v:5.1f}" for v in summary(by_meter[meter])) + f"  (n={len(by_meter[meter])})")

@@ -25,7 +25,7 @@ class CMeterVote
 public:
     static constexpr int kiNumOfCandidates = 5;
     static constexpr int kaiMarksPerBar[kiNumOfCandidates] = {4, 6, 8, 10, 14};
-    static constexpr float kafBarPrior[kiNumOfCandidates] = {1.F, 1.F, 1.F, .8F, .8F};
+    static constexpr float kafBarPrior[kiNumOfCandidates] = {1.F, 1.F, .78F, .8F, .8F};
     static constexpr int kiMaxMarksPerBar = 14;
     static constexpr float kfLowWeight = .5F;
     static constexpr float kfLowPhaseWeight = 1.F;
