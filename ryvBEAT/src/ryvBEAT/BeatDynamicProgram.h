@@ -14,7 +14,7 @@
 class CBeatDynamicProgram
 {
 public:
-    static constexpr float kfDefaultTightness = 100.F;
+    static constexpr float kfDefaultTightness = 300.F;
 
     // Room for iMaxFrames frames; false when the buffers cannot be allocated.
     bool Prepare(int iMaxFrames);
