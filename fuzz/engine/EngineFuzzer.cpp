@@ -176,7 +176,7 @@ private:
 };
 
 // Version 0 answers 8 for the time signature at any time, so the not-ready answers are checked
-// for version 3 only.
+// for versions 3 and 4 only.
 bool gbVersion3 = true;
 
 void checkQueries(CryvBEAT_If* pEngine, eState eNow, FuzzedDataProvider& fdp)
@@ -362,17 +362,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     FuzzedDataProvider fdp(pData, iSize);
     const int iVersionPick = fdp.ConsumeIntegralInRange<int>(0, 7);
-    // The version enumeration is int-based, so an unknown value such as 2 is a valid argument
+    // The version enumeration is int-based, so an unknown value such as 3 is a valid argument
     // and must come back as success without an instance.
-    const int iVersion = iVersionPick >= 5   ? CryvBEAT_If::kEngineV0
-                         : iVersionPick == 4 ? 2
+    const int iVersion = iVersionPick >= 6   ? CryvBEAT_If::kEngineV0
+                         : iVersionPick == 5 ? CryvBEAT_If::kEngineV4
+                         : iVersionPick == 4 ? 3
                                              : CryvBEAT_If::kEngineV3;
     const int iSampleRate = pickSampleRate(fdp);
     int iNumOfChannels = fdp.ConsumeIntegralInRange<int>(-1, 8);
     if (iNumOfChannels == 8 && fdp.ConsumeBool())
         iNumOfChannels = 32;
     const float fSegmentLength = pickSegmentLength(fdp);
-    gbVersion3 = iVersion == CryvBEAT_If::kEngineV3;
+    // Versions 3 and 4 answer -1 for the meter before they are ready.
+    gbVersion3 = iVersion == CryvBEAT_If::kEngineV3 || iVersion == CryvBEAT_If::kEngineV4;
     RYV_TRACE("CreateInstance(rate %d, channels %d, version %d, segment %g s)\n", iSampleRate, iNumOfChannels,
               iVersion, static_cast<double>(fSegmentLength));
 
@@ -380,7 +382,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     const int iResult =
         CryvBEAT_If::CreateInstance(pEngine, iSampleRate, iNumOfChannels,
                                     static_cast<CryvBEAT_If::eryvBEATVersion_t>(iVersion), fSegmentLength);
-    if (iVersion != CryvBEAT_If::kEngineV0 && iVersion != CryvBEAT_If::kEngineV3)
+    if (iVersion != CryvBEAT_If::kEngineV0 && iVersion != CryvBEAT_If::kEngineV3 &&
+        iVersion != CryvBEAT_If::kEngineV4)
     {
         check(iResult == CryvBEAT_If::kNoError && !pEngine, "unknown version");
         return 0;
