@@ -133,7 +133,9 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
             iBest = iLag;
         }
     }
-    if (iBest == 0)
+    // Noise has peaks too, but they are tiny against the onset function's own energy; music
+    // repeats a good part of it at the beat.
+    if (iBest == 0 || afAcf[static_cast<size_t>(iBest)] < kfMinPeriodicity * afAcf[0])
         return 0.F;
 
     // Refine on the highest multiple that lies within the autocorrelation: its peak position

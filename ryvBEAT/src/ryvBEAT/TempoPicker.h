@@ -27,6 +27,8 @@ public:
     static constexpr float kfPriorCentreBpm = 120.F;
     static constexpr float kfPriorOctaves = 1.F;
     static constexpr float kfFloorShare = .05F;
+    // The chosen period's autocorrelation must reach this share of the energy (lag 0).
+    static constexpr float kfMinPeriodicity = .1F;
     static constexpr float kfLocalWindowS = 6.F;
     static constexpr float kfLocalHopS = 1.F;
 

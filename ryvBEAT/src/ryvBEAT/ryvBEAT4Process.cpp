@@ -79,9 +79,17 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
         return kNotReady;
     const int iFrames = static_cast<int>(m_asFrames.size());
     float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), iFrames, m_fTempoEstimate);
+    // Without a periodicity (noise, a single hit) there are no beats, unless the caller named a
+    // tempo.
+    if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
+        fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
     if (!(fPeriod > 0.F))
-        fPeriod = 60.F * m_fFrameRate /
-                  (m_fTempoEstimate > 0.F ? m_fTempoEstimate : CTempoPicker::kfPriorCentreBpm);
+    {
+        BuildTrackedList(0, iStartPos, bKeepBackward);
+        BuildStraightList();
+        m_bIsProcessed = true;
+        return kNoError;
+    }
     const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
     m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
     const float fTightness =

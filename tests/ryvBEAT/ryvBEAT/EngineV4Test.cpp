@@ -108,6 +108,28 @@ TEST_F(FreshEngineV4, SilenceHasTooFewOnsets)
     EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
 }
 
+TEST_F(FreshEngineV4, NoiseHasNoTempo)
+{
+    // Seeded white noise has onsets but no beat: no tempo, no beats, no meter, and no error.
+    std::vector<float> afNoise(44100 * 20);
+    unsigned uState = 12345u;
+    for (float& f : afNoise)
+    {
+        uState = uState * 1664525u + 1013904223u;
+        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
+    }
+    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
+    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    const ryvtest::stAnalysis s = ryvtest::FinishAndQuery(m_pCEngine);
+    EXPECT_EQ(s.iFinishResult, 0);
+    EXPECT_EQ(s.iProcessResult, 0);
+    EXPECT_EQ(s.fInitialBpm, 0.F);
+    EXPECT_TRUE(s.asBeats.empty());
+    EXPECT_TRUE(s.asStraightBeats.empty());
+    EXPECT_EQ(s.iTimeSignatureIdx, 0);
+    EXPECT_EQ(s.fOverallTempo, 0.F);
+}
+
 TEST_F(FreshEngineV4, BadArgumentsAreRefusedWithoutHarm)
 {
     float afBlock[16] = {};
