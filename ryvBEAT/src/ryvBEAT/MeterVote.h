@@ -13,7 +13,9 @@
 //   2. Bar length: the margin of the best phase over the mean of the other phases that could be
 //      downbeats too (the other beats). A true bar
 //      gives the full margin, its multiples a smaller one (their other phases hold a downbeat
-//      too) and its divisors at most half. Odd and long bars need clearer evidence (prior).
+//      too) and its divisors at most half. Bars of 5 and 7 beats need clearer evidence, and so
+//      do bars of 4 beats against bars of 2: grooves repeat over two bars, which lends the
+//      doubled bar a margin of its own (prior .78, measured; see ryvBEAT4.h).
 //   3. Downbeat: the best phase of the chosen bar, where low-band onsets count fully
 //      (kfLowPhaseWeight): the bass and kick drum mark the one, while for the bar length they
 //      would favour half bars as well.

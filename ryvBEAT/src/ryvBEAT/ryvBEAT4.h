@@ -7,28 +7,61 @@
 // tempo. Each of these is a decision stage; version 4 replaces them and keeps the contract.
 //
 // Method (every stage has its own file and tests):
-//   1. Front end (SpectralFluxEnvelope): per ~10 ms frame the log-magnitude spectral flux, the
-//      flux below 180 Hz and a harmonic-change value (distance of the pitch-class profiles
-//      before and after the frame). Pre-analysis only fills this envelope; it is the
-//      pre-analysis result (GetPreAnalysisResult hands it out as one record per frame:
-//      position = frame centre, transition energy = flux, bpm = low-band flux,
-//      probability = harmonic change), so a stored result reproduces the analysis exactly.
+//   1. Front end (SpectralFluxEnvelope): per ~10 ms frame the log-magnitude spectral flux up to
+//      11 kHz, the flux below 180 Hz and a harmonic-change value (distance of the pitch-class
+//      profiles of the 600 ms before and after the frame, from transforms four frames long).
+//      Pre-analysis only fills this envelope, and it is the pre-analysis result:
+//      GetPreAnalysisResult hands it out as one record per frame (position = frame centre,
+//      transition energy = flux, bpm = low-band flux, probability = harmonic change), so a
+//      stored result reproduces the analysis exactly.
 //   2. Onset function: flux plus low-band flux, minus its moving average, half-wave rectified,
 //      scaled to unit spread.
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
-//      log-normal tempo prior, peaks above a floor only; no fold into a fixed range. The tempo
-//      estimate (GetInitialBPMEstimate) is that tempo; SetInitialBPMEstimate moves the search to
-//      within a factor 1.2 of the tempo it is given, which is how a caller's tempo range acts.
-//   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows, so steps and
-//      ramps are followed (always; the tempo-adaptation flag of Process halves the step cost).
+//      log-normal tempo prior (120 BPM, one octave), peaks above a floor only; no fold into a
+//      fixed range. No tempo at all (and no beats) when the best period repeats less than a
+//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo;
+//      SetInitialBPMEstimate moves the search to within a factor 1.2 of the tempo it is given,
+//      which is how a caller's tempo range acts.
+//   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
+//      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
+//      step cost).
 //   5. Beats (BeatDynamicProgram): Ellis-style dynamic program over the onset function with the
-//      local period; marks are the beats and the midpoints between them.
+//      local period, between the first and the last clear onset; marks are the beats and the
+//      midpoints between them.
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
-//      marks, for bars of 2, 3, 4, 5 and 7 beats.
+//      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
+//      parity.
 // Deterministic; no trained model.
 //
-// Measurements that chose the constants (first evaluation corpus only; see the commit history
-// for the loop): see kfTightness and the constants in the stage headers.
+// Measurements that chose the method and constants, on the first evaluation corpus only (41
+// rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
+// meter as bar length, in %; version 3 gives 75.9 / 80.5 / 68.0 / 53.7):
+//   - the stages as described with pitch classes from 23 ms transforms: 80.2 / 95.1 / 53.7 / -;
+//     from 93 ms transforms (semitone resolution): downbeat F 53.7 -> 68.7.
+//   - beat phase from low-band onsets and harmonic change: three pieces with every beat on the
+//     off-beat; from full-band flux and low-band onsets (low twice): none, and a synthetic song
+//     whose off-beat hi-hats are twice as loud as its kicks keeps its beats on the kicks.
+//   - beats only between the first and last clear onset: beat F 87.2 -> 92.0, downbeat F
+//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails).
+//   - harmonic-change windows of 240 / 400 / 600 ms: downbeat F 78.8 / 78.8 / 80.4.
+//   - low-band weight in the bar-length vote 0 / .25 / .5 / 1: meter by index 70.7 / 75.6 /
+//     75.6 / 70.7; in the downbeat choice 1 rather than .5: downbeat F 66.3 -> 71.0.
+//   - prior of a bar of 4 beats against one of 2 beats, 1 / .78: meter (bar) 70.7 -> 82.9,
+//     downbeat F 82.9 -> 86.9. On this corpus the score ratio of 4-beat to 2-beat bars stays
+//     at or below 1.26 for every piece of 2 beats per bar and at or above 1.31 for every
+//     piece of 4 (tracked at its own tempo); .78 sits between them.
+//   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
+//     (135 trades slow pieces for fast ones); a rule that moves to the faster level when its
+//     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
+//   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
+//     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
+//   - local-tempo step cost 10 / 40 / 160: no difference on this corpus; 40 is the middle.
+//   - bars of 7 marks (7/8 tracked at quarter-note level): chosen for more 4/4 and 5/4 pieces
+//     than for 7/8 ones, not taken.
+// Result with these constants: beat F 92.1, CMLt 80.4, tempo Acc1 80.5, Acc2 95.1, downbeat F
+// 87.0, meter (bar length) 82.9. Known limits: the octave of fast pieces whose half tempo is as
+// strongly periodic (samba, ska, fast 7/8 come out at half tempo; slow ballads with even
+// eighths at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
