@@ -15,7 +15,7 @@ CryvBEAT4::CryvBEAT4(int iSampleRate, int iNumOfChannels)
 int CryvBEAT4::CreateInstance(CryvBEAT4*& pCryvBEAT, int iSampleRate, int iNumOfChannels)
 {
     pCryvBEAT = nullptr;
-    if (iSampleRate <= 11024 || iNumOfChannels <= 0)
+    if (iSampleRate <= 11024 || iSampleRate > kiMaxSampleRate || iNumOfChannels <= 0)
         return kCreateFailed;
     CryvBEAT4* pCNew = new (std::nothrow) CryvBEAT4(iSampleRate, iNumOfChannels);
     if (!pCNew)

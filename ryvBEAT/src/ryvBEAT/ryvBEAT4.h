@@ -89,9 +89,12 @@ class CryvBEAT4 : public CryvBEAT_If
 {
 public:
     // Sets pCryvBEAT to null first; kCreateFailed when anything cannot be made (sample rate
-    // <= 11024 Hz, no channel).
+    // <= 11024 Hz or above kiMaxSampleRate, no channel).
     static int CreateInstance(CryvBEAT4*& pCryvBEAT, int iSampleRate, int iNumOfChannels);
     static int DestroyInstance(CryvBEAT4*& pCryvBEAT);
+    // The transforms grow with the sample rate (23 ms and 93 ms long); four times 192 kHz is far
+    // above any audio file and keeps them below a million samples.
+    static constexpr int kiMaxSampleRate = 768000;
 
     // Tightness of the beat dynamic program unless Process is given an adaptation constant.
     static constexpr float kfTightness = CBeatDynamicProgram::kfDefaultTightness;

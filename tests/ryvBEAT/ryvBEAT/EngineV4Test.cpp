@@ -32,6 +32,9 @@ TEST(EngineV4, CreateInstanceTable)
         {0, 2, CryvBEAT_If::kCreateFailed},
         {44100, 0, CryvBEAT_If::kCreateFailed},
         {44100, -3, CryvBEAT_If::kCreateFailed},
+        {768000, 1, 0},
+        {768001, 1, CryvBEAT_If::kCreateFailed},
+        {722534401, 2, CryvBEAT_If::kCreateFailed},
     };
     for (const auto& sCase : asCases)
     {
