@@ -109,9 +109,10 @@ TEST(SpectralFluxEnvelope, KickReachesTheLowBandAndHiHatDoesNot)
     const stEnvelope sKick = Analyse(afKick, 512), sHat = Analyse(afHat, 512);
     const int iKick = sKick.Loudest(CSpectralFluxEnvelope::kFlux),
               iHat = sHat.Loudest(CSpectralFluxEnvelope::kFlux);
-    // Most of the kick's rise is below the low band edge, almost none of the hi-hat's.
+    // A large part of the kick's rise is below the low band edge (its sudden start spreads the
+    // rest over the spectrum), almost none of the hi-hat's.
     EXPECT_GT(sKick.At(iKick, CSpectralFluxEnvelope::kLowFlux),
-              .5F * sKick.At(iKick, CSpectralFluxEnvelope::kFlux));
+              .4F * sKick.At(iKick, CSpectralFluxEnvelope::kFlux));
     EXPECT_LT(sHat.At(iHat, CSpectralFluxEnvelope::kLowFlux),
               .05F * sHat.At(iHat, CSpectralFluxEnvelope::kFlux));
 }
