@@ -71,7 +71,11 @@
 // Contract differences to version 3 that the interface leaves open: the seven grid records of
 // the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;
 // GetInitialBPMEstimate is 0 until pre-analysis has ended (IsBPMEstimateReady says when);
-// CalculateInitialBPMEstimate returns the estimate without folding it.
+// CalculateInitialBPMEstimate returns the estimate without folding it. Process's arguments:
+// a positive adaptation constant replaces the dynamic program's tightness; a start position
+// above 0 without the keep-backward flag drops the marks before it (the first-downbeat index
+// follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
+// local tempo steps (the tempo is always followed).
 #pragma once
 
 #include "ryvBEAT/BeatDynamicProgram.h"

@@ -201,6 +201,35 @@ TEST_F(FreshEngineV4, IndexBoundsResetAndTheStraightList)
     EXPECT_TRUE(sAgain == sFresh);
 }
 
+TEST_F(FreshEngineV4, StartPositionDropsEarlierMarksAndKeepsTheDownbeats)
+{
+    FeedSong(20.F);
+    const ryvtest::stAnalysis sAll = ryvtest::FinishAndQuery(m_pCEngine);
+    ASSERT_EQ(sAll.iProcessResult, 0);
+    ASSERT_GT(sAll.iTimeSignatureIdx, 0);
+    const int iStart = 44100 * 7;
+    for (bool bKeepBackward : {false, true})
+    {
+        ASSERT_EQ(m_pCEngine->Process(0.F, iStart, bKeepBackward, false), 0);
+        const ryvtest::stAnalysis s = ryvtest::Query(m_pCEngine);
+        if (bKeepBackward)
+        {
+            EXPECT_TRUE(s.asBeats == sAll.asBeats);
+            continue;
+        }
+        ASSERT_FALSE(s.asBeats.empty());
+        EXPECT_GE(s.asBeats.front().position, iStart);
+        EXPECT_LT(s.asBeats.size(), sAll.asBeats.size());
+        // The first downbeat of the shortened list is a downbeat of the whole list.
+        const int iDownbeatPos = s.asBeats[static_cast<size_t>(s.iFirstDownbeatIdx)].position;
+        bool bFound = false;
+        for (size_t i = static_cast<size_t>(sAll.iFirstDownbeatIdx); i < sAll.asBeats.size();
+             i += static_cast<size_t>(sAll.iTimeSignatureIdx))
+            bFound = bFound || sAll.asBeats[i].position == iDownbeatPos;
+        EXPECT_TRUE(bFound);
+    }
+}
+
 TEST_F(FreshEngineV4, StoredPreAnalysisReproducesTheAnalysis)
 {
     FeedSong(20.F);
