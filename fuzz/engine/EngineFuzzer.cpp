@@ -176,7 +176,7 @@ private:
 };
 
 // Version 0 answers 8 for the time signature at any time, so the not-ready answers are checked
-// for version 3 only.
+// for versions 3 and 4 only.
 bool gbVersion3 = true;
 
 void checkQueries(CryvBEAT_If* pEngine, eState eNow, FuzzedDataProvider& fdp)
@@ -361,13 +361,14 @@ void runEngine(CryvBEAT_If* pEngine, int iNumOfChannels, int iSampleRate, Fuzzed
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     FuzzedDataProvider fdp(pData, iSize);
-    // Half of the runs go to version 3 (the application's engine), three in eight to version 0 and one
-    // in eight to a number that names no version: the enumeration has a fixed int type, so such a
-    // number reaches CreateInstance as it is and must come back as success without an instance.
-    // The number lies well away from the versions so that a new one cannot take it.
+    // Half of the runs go to version 3 (the application's engine), one in four to version 0, one in
+    // eight to version 4 and one in eight to a number that names no version: the enumeration has a fixed int
+    // type, so such a number reaches CreateInstance as it is and must come back as success without an
+    // instance. The number lies well away from the versions so that a new one cannot take it.
     constexpr int kiUnknownVersion = 99;
     const int iVersionPick = fdp.ConsumeIntegralInRange<int>(0, 7);
-    const int iVersion = iVersionPick >= 5   ? CryvBEAT_If::kEngineV0
+    const int iVersion = iVersionPick >= 6   ? CryvBEAT_If::kEngineV0
+                         : iVersionPick == 5 ? CryvBEAT_If::kEngineV4
                          : iVersionPick == 4 ? kiUnknownVersion
                                              : CryvBEAT_If::kEngineV3;
     const int iSampleRate = pickSampleRate(fdp);
@@ -375,7 +376,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     if (iNumOfChannels == 8 && fdp.ConsumeBool())
         iNumOfChannels = 32;
     const float fSegmentLength = pickSegmentLength(fdp);
-    gbVersion3 = iVersion == CryvBEAT_If::kEngineV3;
+    // Versions 3 and 4 answer -1 for the meter before they are ready.
+    gbVersion3 = iVersion == CryvBEAT_If::kEngineV3 || iVersion == CryvBEAT_If::kEngineV4;
     RYV_TRACE("CreateInstance(rate %d, channels %d, version %d, segment %g s)\n", iSampleRate, iNumOfChannels,
               iVersion, static_cast<double>(fSegmentLength));
 
@@ -383,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     const int iResult =
         CryvBEAT_If::CreateInstance(pEngine, iSampleRate, iNumOfChannels,
                                     static_cast<CryvBEAT_If::eryvBEATVersion_t>(iVersion), fSegmentLength);
-    if (iVersion != CryvBEAT_If::kEngineV0 && iVersion != CryvBEAT_If::kEngineV3)
+    if (iVersion != CryvBEAT_If::kEngineV0 && iVersion != CryvBEAT_If::kEngineV3 &&
+        iVersion != CryvBEAT_If::kEngineV4)
     {
         check(iResult == CryvBEAT_If::kNoError && !pEngine, "unknown version");
         return 0;

@@ -102,7 +102,7 @@ TEST(EngineDriver, CreationFailureIsOneSentenceAndLaterCallsDoNothing)
 TEST(EngineDriver, UnknownVersionWithoutInstanceIsAFailure)
 {
     stEngineSettings settings;
-    settings.eVersion = static_cast<CryvBEAT_If::eryvBEATVersion_t>(2);
+    settings.eVersion = static_cast<CryvBEAT_If::eryvBEATVersion_t>(3);
     CEngineDriver driver;
     EXPECT_EQ(driver.start(kRate, 2, settings), 0); // the factory's own answer
     EXPECT_FALSE(driver.hasEngine());
@@ -225,3 +225,72 @@ TEST(EngineDriverTempoRange, SeedsTheFittedEstimateButStoresTheOwnFirstPass)
     EXPECT_FALSE(hinted.failed());
     EXPECT_NEAR(hinted.results().initialTempo, 2.f * fOwn, 0.01f);
 }
+
+namespace
+{
+/** Clicks at @p dBpm with every second click twice as loud: a pulse that can be
+    heard at its own tempo or at half of it. */
+std::vector<float> makeAccentedClicks(double dBpm, double dSeconds)
+{
+    std::vector<float> samples(static_cast<size_t>(dSeconds * kRate), 0.f);
+    const double dPeriod = 60.0 * kRate / dBpm;
+    int k = 0;
+    for (double dPos = 0.0; dPos < double(samples.size()); dPos += dPeriod, ++k)
+        for (size_t i = 0; i < 400 && size_t(dPos) + i < samples.size(); ++i)
+            samples[size_t(dPos) + i] =
+                (k % 2 == 0 ? 0.8f : 0.4f) * float(std::exp(-double(i) / 60.0) * std::sin(double(i) * 0.7));
+    return samples;
+}
+
+TEST(EngineDriverVersion4, StoredFirstPassGivesTheSameResultsWithoutAudio)
+{
+    auto samples = makeClicks(132.0, 35.0);
+    stEngineSettings settings;
+    settings.eVersion = CryvBEAT_If::kEngineV4;
+    CEngineDriver first;
+    ASSERT_EQ(first.start(kRate, 2, settings), 0);
+    feedAll(first, samples);
+    ASSERT_EQ(first.finishFirstPass(), 0);
+    stFirstPass stored;
+    ASSERT_TRUE(first.storeFirstPass(stored));
+    first.process();
+    EXPECT_NEAR(first.results().overallTempo, 132.f, 1.5f);
+
+    CEngineDriver second;
+    second.start(kRate, 2, settings);
+    ASSERT_EQ(second.installFirstPass(stored), 0);
+    second.finish();
+    const auto& a = first.results();
+    const auto& b = second.results();
+    ASSERT_EQ(a.beats.size(), b.beats.size());
+    for (size_t i = 0; i < a.beats.size(); ++i)
+        EXPECT_EQ(a.beats[i].position, b.beats[i].position) << i;
+    EXPECT_EQ(a.overallTempo, b.overallTempo);
+    EXPECT_EQ(a.timeSignatureIdx, b.timeSignatureIdx);
+    EXPECT_EQ(a.firstDownbeat, b.firstDownbeat);
+}
+
+TEST(EngineDriverVersion4, TempoRangeChoosesTheMetricalLevel)
+{
+    // Accented clicks at 176 BPM: without a hint the engine may hear the accents (88); a range
+    // of 100-200 BPM gives 176, one of 60-100 BPM gives 88.
+    auto samples = makeAccentedClicks(176.0, 35.0);
+    struct
+    {
+        float fMin, fMax, fExpected;
+    } const asCases[] = {{100.f, 200.f, 176.f}, {60.f, 100.f, 88.f}};
+    for (const auto& c : asCases)
+    {
+        stEngineSettings settings;
+        settings.eVersion = CryvBEAT_If::kEngineV4;
+        settings.fMinBpm = c.fMin;
+        settings.fMaxBpm = c.fMax;
+        CEngineDriver driver;
+        ASSERT_EQ(driver.start(kRate, 2, settings), 0);
+        feedAll(driver, samples);
+        driver.finish();
+        EXPECT_FALSE(driver.failed()) << driver.errorText();
+        EXPECT_NEAR(driver.results().overallTempo, c.fExpected, 2.f) << c.fMin << "-" << c.fMax;
+    }
+}
+} // namespace

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-// Found by fuzz_engine: a version value outside the enumeration (2) was undefined behaviour
+// Found by fuzz_engine: a version value outside the enumeration (then 2, now 3) was undefined behaviour
 // while eryvBEATVersion_t had no fixed underlying type; clang's UBSan (-fsanitize=enum) stopped in
 // CryvBEAT_If::CreateInstance. With `: int` the documented answer holds: 0 and no instance.
 TEST(EngineContract, UnknownEngineVersionGivesNoInstance)
 {
     CryvBEAT_If* pCEngine = nullptr;
-    const int iUnknownVersion = 2;
+    const int iUnknownVersion = 3;
     EXPECT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2,
                                           static_cast<CryvBEAT_If::eryvBEATVersion_t>(iUnknownVersion), 30.F),
               CryvBEAT_If::kNoError);

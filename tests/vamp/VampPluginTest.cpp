@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(VampPlugin, ListsBothPluginsWithTheirOutputsAndParameters)
         EXPECT_EQ(params[i].defaultValue, i == 2 ? 30.f : 300.f);
     }
     EXPECT_EQ(params[0].identifier, "engine");
-    EXPECT_EQ(params[0].valueNames, (std::vector<std::string>{"v3", "v0"}));
+    EXPECT_EQ(params[0].valueNames, (std::vector<std::string>{"v3", "v0", "v4"}));
     EXPECT_EQ(params[1].identifier, "beatlist");
     EXPECT_EQ(params[1].valueNames, (std::vector<std::string>{"tracked", "straight"}));
 
@@ -205,8 +206,9 @@ TEST_F(VampPlugin, BeatsAreTheAnalysersMarksExactly)
         const char* pcEngine;
         const char* pcList;
     };
-    for (const Case c : {Case{2, 0, 0, "v3", "tracked"}, Case{1, 0, 1, "v3", "straight"},
-                         Case{6, 0, 0, "v3", "tracked"}, Case{2, 1, 0, "v0", "tracked"}})
+    for (const Case c :
+         {Case{2, 0, 0, "v3", "tracked"}, Case{1, 0, 1, "v3", "straight"}, Case{6, 0, 0, "v3", "tracked"},
+          Case{2, 1, 0, "v0", "tracked"}, Case{2, 2, 0, "v4", "tracked"}})
     {
         SCOPED_TRACE(std::string(c.pcEngine) + " " + c.pcList + " " + std::to_string(c.iChannels) + " ch");
         const auto t = clickFile(44100.0, c.iChannels);
@@ -352,8 +354,9 @@ TEST_F(VampPlugin, ParameterValuesAreClampedToTheirRange)
         float fSet;
         float fRead;
     };
-    for (const char* pcParam : {"engine", "beatlist"})
-        for (const Case c : {Case{7.f, 1.f}, Case{-3.f, 0.f}, Case{0.6f, 1.f}, Case{0.4f, 0.f},
+    // The last choice: engine v4 (2), beat list straight (1).
+    for (const auto& [pcParam, fLast] : {std::pair<const char*, float>{"engine", 2.f}, {"beatlist", 1.f}})
+        for (const Case c : {Case{7.f, fLast}, Case{-3.f, 0.f}, Case{0.6f, 1.f}, Case{0.4f, 0.f},
                              Case{1.f, 1.f}, Case{std::nanf(""), 0.f}})
         {
             plugin->setParameter(pcParam, c.fSet);
@@ -372,8 +375,8 @@ TEST_F(VampPlugin, ParameterValuesAreClampedToTheirRange)
     // Clamped values still analyse: an engine number past the last is the last engine.
     const auto t = clickFile(44100.0, 1);
     const auto clamped = runPlugin(kBeatsKey, t.samples, 44100.f, {}, {{"engine", 5.f}});
-    const auto v0 = runPlugin(kBeatsKey, t.samples, 44100.f, {}, {{"engine", 1.f}});
-    EXPECT_TRUE(sameFeatures(clamped, v0));
+    const auto v4 = runPlugin(kBeatsKey, t.samples, 44100.f, {}, {{"engine", 2.f}});
+    EXPECT_TRUE(sameFeatures(clamped, v4));
 }
 
 TEST_F(VampPlugin, TempoRangeMovesAHalvedTempoIntoIt)

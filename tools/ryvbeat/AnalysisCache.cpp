@@ -17,7 +17,7 @@ constexpr int kMaxOnsets = 1 << 24;
 
 uint32_t engineKind(EngineChoice engine)
 {
-    return engine == EngineChoice::v0 ? 0u : 3u;
+    return engine == EngineChoice::v0 ? 0u : engine == EngineChoice::v4 ? 4u : 3u;
 }
 
 class Writer

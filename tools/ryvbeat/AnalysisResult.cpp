@@ -15,7 +15,7 @@ std::vector<double> AnalysisResult::beatTimes() const
 
 const char* toString(EngineChoice engine)
 {
-    return engine == EngineChoice::v0 ? "v0" : "v3";
+    return engine == EngineChoice::v0 ? "v0" : engine == EngineChoice::v4 ? "v4" : "v3";
 }
 
 const char* toString(BeatListChoice list)

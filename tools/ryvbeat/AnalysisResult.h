@@ -11,7 +11,8 @@ namespace ryvbeat
 enum class EngineChoice
 {
     v3, // CryvBEAT_If::kEngineV3, the engine the application uses
-    v0  // CryvBEAT_If::kEngineV0
+    v0, // CryvBEAT_If::kEngineV0
+    v4  // CryvBEAT_If::kEngineV4
 };
 
 enum class BeatListChoice

@@ -8,12 +8,12 @@ namespace ryvbeat
 const char* usageText()
 {
     return "usage:\n"
-           "  ryvbeat analyze FILE... [-e v3|v0] [-f text|json|jsonl|csv|beats] [-o PATH]\n"
+           "  ryvbeat analyze FILE... [-e v3|v4|v0] [-f text|json|jsonl|csv|beats] [-o PATH]\n"
            "                  [-l tracked|straight] [-j N] [-c DIR] [-r] [-q] [-v]\n"
            "  ryvbeat export FILE... -t midi|rekordbox|labels|beats [-o PATH|DIR]\n"
-           "                  [--with-clicks] [-e v3|v0] [-l tracked|straight] [-j N] [-c DIR]\n"
+           "                  [--with-clicks] [-e v3|v4|v0] [-l tracked|straight] [-j N] [-c DIR]\n"
            "                  [-r] [-q] [-v]\n"
-           "  ryvbeat render IN OUT.wav [-e v3|v0] [-c DIR] [-q] [-v]\n"
+           "  ryvbeat render IN OUT.wav [-e v3|v4|v0] [-c DIR] [-q] [-v]\n"
            "  ryvbeat -h | --help | -V | --version\n"
            "\n"
            "analyze  tempo, time signature, beat marks and beats of each file. Results go\n"
@@ -30,7 +30,7 @@ const char* usageText()
            "'-' reads standard input.\n"
            "\n"
            "options:\n"
-           "  -e, --engine v3|v0      engine generation (default v3, as the application)\n"
+           "  -e, --engine v3|v4|v0   engine generation (default v3, as the application)\n"
            "  -f, --format F          analyze: text (default), json, jsonl, csv, or beats\n"
            "                          (one beat per line: time and place in the bar)\n"
            "  -o, --output PATH       analyze: write the results to PATH, whole or not at all;\n"
@@ -97,11 +97,13 @@ bool parseEngine(const std::string& value, CommandLine& line, std::string& error
 {
     if (value == "v3" || value == "3")
         line.engine = EngineChoice::v3;
+    else if (value == "v4" || value == "4")
+        line.engine = EngineChoice::v4;
     else if (value == "v0" || value == "0")
         line.engine = EngineChoice::v0;
     else
     {
-        error = "--engine takes v3 or v0, not '" + value + "'";
+        error = "--engine takes v3, v4 or v0, not '" + value + "'";
         return false;
     }
     return true;

@@ -98,7 +98,9 @@ void copyResults(const CEngineDriver& driver, AnalysisResult& result)
 stEngineSettings engineSettings(const AnalysisOptions& options)
 {
     stEngineSettings settings;
-    settings.eVersion = options.engine == EngineChoice::v0 ? CryvBEAT_If::kEngineV0 : CryvBEAT_If::kEngineV3;
+    settings.eVersion = options.engine == EngineChoice::v0   ? CryvBEAT_If::kEngineV0
+                        : options.engine == EngineChoice::v4 ? CryvBEAT_If::kEngineV4
+                                                             : CryvBEAT_If::kEngineV3;
     settings.eBeatList =
         options.list == BeatListChoice::straight ? CryvBEAT_If::kTempoStraight : CryvBEAT_If::kTempoVariable;
     settings.fSegmentLengthInS = options.segmentLengthInS;

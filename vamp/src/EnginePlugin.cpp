@@ -66,13 +66,14 @@ CEnginePlugin::ParameterList CEnginePlugin::choiceParameters()
     ParameterDescriptor engine;
     engine.identifier = kEngineParam;
     engine.name = "Engine";
-    engine.description = "Engine version: v3 (meter-aware, the application's) or v0 (loop-based)";
+    engine.description = "Engine version: v3 (meter-aware, the application's), v0 (loop-based) or v4 "
+                         "(whole-signal tempo and meter)";
     engine.minValue = 0;
-    engine.maxValue = 1;
+    engine.maxValue = 2;
     engine.defaultValue = 0;
     engine.isQuantized = true;
     engine.quantizeStep = 1;
-    engine.valueNames = {"v3", "v0"};
+    engine.valueNames = {"v3", "v0", "v4"};
     list.push_back(engine);
 
     ParameterDescriptor beatList;
@@ -105,7 +106,7 @@ float CEnginePlugin::getParameter(std::string identifier) const
 void CEnginePlugin::setParameter(std::string identifier, float fValue)
 {
     if (identifier == kEngineParam)
-        m_iEngine = clampedChoice(fValue, 2);
+        m_iEngine = clampedChoice(fValue, 3);
     else if (identifier == kBeatListParam)
         m_iBeatList = clampedChoice(fValue, 2);
     else if (identifier == kMinBpmParam)
@@ -117,7 +118,9 @@ void CEnginePlugin::setParameter(std::string identifier, float fValue)
 stEngineSettings CEnginePlugin::settings() const
 {
     stEngineSettings s;
-    s.eVersion = m_iEngine == 1 ? CryvBEAT_If::kEngineV0 : CryvBEAT_If::kEngineV3;
+    s.eVersion = m_iEngine == 1   ? CryvBEAT_If::kEngineV0
+                 : m_iEngine == 2 ? CryvBEAT_If::kEngineV4
+                                  : CryvBEAT_If::kEngineV3;
     s.eBeatList = m_iBeatList == 1 ? CryvBEAT_If::kTempoStraight : CryvBEAT_If::kTempoVariable;
     const bool bWholeRange =
         m_fMinBpm <= CEngineDriver::kMinHintBpm && m_fMaxBpm >= CEngineDriver::kMaxHintBpm;

@@ -57,7 +57,7 @@ private:
     bool start();
     void feedBuffered() noexcept;
 
-    int m_iEngine = 0;   // 0: version 3, 1: version 0
+    int m_iEngine = 0;   // 0: version 3, 1: version 0, 2: version 4
     int m_iBeatList = 0; // 0: tracked, 1: straight
     // The whole 30-300 range (the defaults) means no hint.
     float m_fMinBpm = CEngineDriver::kMinHintBpm;

@@ -1,5 +1,6 @@
 // Whole analysis (pre-analysis, finish, process, every query) of a synthesised 44.1 kHz stereo
-// song by the version-3 engine.
+// song by the version-3 engine and, beside it, the version-4 engine (second argument: the
+// engine version value, 1 for version 3, 2 for version 4).
 //
 // Counters:
 //   RTF            seconds of audio analysed per second of wall-clock time
@@ -78,7 +79,7 @@ struct stRunResult
 };
 
 // One analysis in the application's order; bTrackHeap samples the heap after every block.
-stRunResult AnalyseLoopedSong(int iLengthInS, bool bTrackHeap)
+stRunResult AnalyseLoopedSong(int iLengthInS, bool bTrackHeap, CryvBEAT_If::eryvBEATVersion_t eVersion)
 {
     const ryvtest::stSong& sLoop = GetLoop();
     const int iLoopLength = sLoop.GetLength();
@@ -93,7 +94,7 @@ stRunResult AnalyseLoopedSong(int iLengthInS, bool bTrackHeap)
     };
 
     CryvBEAT_If* pCEngine = nullptr;
-    CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+    CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, eVersion, 30.F);
     if (!pCEngine)
         return sResult;
     sample();
@@ -143,11 +144,12 @@ void BM_FirstEngineCreation(benchmark::State& state)
 void BM_WholeAnalysis(benchmark::State& state)
 {
     const int iLengthInS = static_cast<int>(state.range(0));
+    const auto eVersion = static_cast<CryvBEAT_If::eryvBEATVersion_t>(state.range(1));
     GetLoop(); // synthesised outside the timing
     {
         // FFT planning happens once per process; keep it out of the per-file figure.
         CryvBEAT_If* pCEngine = nullptr;
-        CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+        CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, eVersion, 30.F);
         CryvBEAT_If::DestroyInstance(pCEngine);
     }
     // The engine prints one diagnostic line per meter estimate; keep the benchmark's table clean.
@@ -155,7 +157,7 @@ void BM_WholeAnalysis(benchmark::State& state)
     stRunResult sResult;
     const std::clock_t iCpuStart = std::clock();
     for (auto _ : state)
-        sResult = AnalyseLoopedSong(iLengthInS, false);
+        sResult = AnalyseLoopedSong(iLengthInS, false, eVersion);
     const double dCpuSeconds = static_cast<double>(std::clock() - iCpuStart) / CLOCKS_PER_SEC;
     const double dAudioSeconds = static_cast<double>(iLengthInS) * static_cast<double>(state.iterations());
     state.counters["RTF"] = benchmark::Counter(dAudioSeconds, benchmark::Counter::kIsRate);
@@ -163,13 +165,21 @@ void BM_WholeAnalysis(benchmark::State& state)
     state.counters["Beats"] = sResult.iNumOfBeats;
 
     // A separate, untimed run measures memory.
-    const stRunResult sMemory = AnalyseLoopedSong(iLengthInS, true);
+    const stRunResult sMemory = AnalyseLoopedSong(iLengthInS, true, eVersion);
     state.counters["EngineHeapMB"] = static_cast<double>(sMemory.iHeapPeak) / (1024. * 1024.);
     state.counters["PeakRssMB"] = GetPeakRssInMB();
 }
 
 BENCHMARK(BM_FirstEngineCreation)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WholeAnalysis)->Arg(180)->Arg(1800)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WholeAnalysis)
+    ->ArgNames({"seconds", "version"})
+    ->Args({180, CryvBEAT_If::kEngineV3})
+    ->Args({1800, CryvBEAT_If::kEngineV3})
+    ->Args({180, CryvBEAT_If::kEngineV4})
+    ->Args({1800, CryvBEAT_If::kEngineV4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 } // namespace
 
 BENCHMARK_MAIN();

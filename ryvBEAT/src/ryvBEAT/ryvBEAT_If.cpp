@@ -3,6 +3,7 @@
 
 #include "ryvBEAT/ryvBEAT0.h"
 #include "ryvBEAT/ryvBEAT3.h"
+#include "ryvBEAT/ryvBEAT4.h"
 
 namespace
 {
@@ -34,6 +35,14 @@ int CryvBEAT_If::CreateInstance(CryvBEAT_If*& pCInstance, int iSampleRate, int i
         pCInstance = pCEngine;
         return kNoError;
     }
+    case kEngineV4:
+    {
+        CryvBEAT4* pCEngine = nullptr;
+        if (CryvBEAT4::CreateInstance(pCEngine, iSampleRate, iNumOfChannels) != kNoError)
+            return kCreateFailed;
+        pCInstance = pCEngine;
+        return kNoError;
+    }
     }
     // Unknown versions make nothing; callers test the pointer as well as the code.
     return kNoError;
@@ -46,6 +55,12 @@ int CryvBEAT_If::DestroyInstance(CryvBEAT_If*& pCInstance)
     if (CryvBEAT3* pCEngine = dynamic_cast<CryvBEAT3*>(pCInstance))
     {
         CryvBEAT3::DestroyInstance(pCEngine);
+        pCInstance = nullptr;
+        return kNoError;
+    }
+    if (CryvBEAT4* pCEngine = dynamic_cast<CryvBEAT4*>(pCInstance))
+    {
+        CryvBEAT4::DestroyInstance(pCEngine);
         pCInstance = nullptr;
         return kNoError;
     }

@@ -71,7 +71,8 @@ public:
     enum eryvBEATVersion_t : int
     {
         kEngineV0 = 0, // the loop-based engine
-        kEngineV3 = 1  // the meter-aware engine the application uses
+        kEngineV3 = 1, // the meter-aware engine the application uses
+        kEngineV4 = 2  // whole-signal tempo, dynamic-programming beats, whole-signal meter vote
     };
 
     enum eTempoModes_t
@@ -101,10 +102,11 @@ public:
         kNoDownbeatPhase = 9999999       // meter estimator: no downbeat phase found
     };
 
-    // Sets pCInstance to null first. kEngineV0 / kEngineV3 make an engine (kCreateFailed when
-    // that fails, e.g. sample rate <= 11024 Hz or no channel); any other version returns
-    // kNoError and leaves the pointer null. fSegmentLengthInS: length of the meter-analysis
-    // segments of version 3 (the application passes 30).
+    // Sets pCInstance to null first. kEngineV0 / kEngineV3 / kEngineV4 make an engine
+    // (kCreateFailed when that fails, e.g. sample rate <= 11024 Hz or no channel); any other
+    // version returns kNoError and leaves the pointer null. fSegmentLengthInS: length of the
+    // meter-analysis segments of version 3 (the application passes 30); the other versions
+    // do not use it.
     static int CreateInstance(CryvBEAT_If*& pCInstance, int iSampleRate, int iNumOfChannels,
                               eryvBEATVersion_t eVersion, float fSegmentLengthInS);
     // kInvalidParam for a null pointer; else releases the engine and nulls the pointer.

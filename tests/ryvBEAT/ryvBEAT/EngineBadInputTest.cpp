@@ -26,8 +26,16 @@ void ExpectDocumentedOutcome(const stAnalysis& sResult)
         EXPECT_GT(sResult.asBeats[i].position, sResult.asBeats[i - 1].position);
 }
 
-TEST(EngineBadInput, SilenceNoiseAndNonFiniteSamples)
+// Engine versions 3 and 4 share the contract these tests check.
+class EngineBadInputByVersion : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
 {
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineBadInputByVersion,
+                         ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4));
+
+TEST_P(EngineBadInputByVersion, SilenceNoiseAndNonFiniteSamples)
+{
+    const CryvBEAT_If::eryvBEATVersion_t eVersion = GetParam();
     const int iSampleRate = 44100;
     const int iLength = 10 * iSampleRate;
     std::vector<float> afSilence(iLength, 0.F);
@@ -55,23 +63,24 @@ TEST(EngineBadInput, SilenceNoiseAndNonFiniteSamples)
 
     {
         float* pf = afSilence.data();
-        const stAnalysis s = ryvtest::AnalyseSignal({pf}, iLength, iSampleRate);
+        const stAnalysis s = ryvtest::AnalyseSignal({pf}, iLength, iSampleRate, 512, eVersion);
         EXPECT_EQ(s.iFinishResult, CryvBEAT_If::kNotEnoughData);
         EXPECT_EQ(s.iProcessResult, CryvBEAT_If::kNotReady);
         EXPECT_TRUE(s.asBeats.empty());
     }
     for (std::vector<float>* paf : {&afNoise, &afPoisoned, &afAllNaN})
     {
-        const stAnalysis s = ryvtest::AnalyseSignal({paf->data()}, iLength, iSampleRate);
+        const stAnalysis s = ryvtest::AnalyseSignal({paf->data()}, iLength, iSampleRate, 512, eVersion);
         ExpectDocumentedOutcome(s);
     }
     // Short bursts of NaN and Inf samples do not hide the music.
-    const stAnalysis sPoisoned = ryvtest::AnalyseSignal({afPoisoned.data()}, iLength, iSampleRate);
+    const stAnalysis sPoisoned =
+        ryvtest::AnalyseSignal({afPoisoned.data()}, iLength, iSampleRate, 512, eVersion);
     EXPECT_EQ(sPoisoned.iProcessResult, 0);
     EXPECT_GT(sPoisoned.asBeats.size(), 10u);
 }
 
-TEST(EngineBadInput, OneChannelOfEight)
+TEST_P(EngineBadInputByVersion, OneChannelOfEight)
 {
     ryvtest::stSongSpec sSpec;
     sSpec.fLengthInS = 10.F;
@@ -80,13 +89,13 @@ TEST(EngineBadInput, OneChannelOfEight)
     std::vector<float> afSilence(sSong.aafChannels[0].size(), 0.F);
     std::vector<float*> apf(8, afSilence.data());
     apf[5] = sSong.aafChannels[0].data();
-    const stAnalysis s = ryvtest::AnalyseSignal(apf, sSong.GetLength(), sSong.iSampleRate, 4096);
+    const stAnalysis s = ryvtest::AnalyseSignal(apf, sSong.GetLength(), sSong.iSampleRate, 4096, GetParam());
     ExpectDocumentedOutcome(s);
     EXPECT_EQ(s.iProcessResult, 0);
     EXPECT_GT(s.asBeats.size(), 10u);
 }
 
-TEST(EngineBadInput, SampleRatesAndBlockSizes)
+TEST_P(EngineBadInputByVersion, SampleRatesAndBlockSizes)
 {
     struct
     {
@@ -102,7 +111,7 @@ TEST(EngineBadInput, SampleRatesAndBlockSizes)
         sSpec.iNumOfChannels = 2;
         ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
         const stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
-                                                    sCase.iSampleRate, sCase.iBlockSize);
+                                                    sCase.iSampleRate, sCase.iBlockSize, GetParam());
         SCOPED_TRACE(testing::Message() << sCase.iSampleRate << " Hz, blocks of " << sCase.iBlockSize);
         ExpectDocumentedOutcome(s);
         EXPECT_EQ(s.iProcessResult, 0);

@@ -63,7 +63,7 @@ TEST(EngineInterface, CreateInstanceTable)
         {44100, 2, CryvBEAT_If::kEngineV3, 301.F, CryvBEAT_If::kCreateFailed, false},
         {44100, 2, CryvBEAT_If::kEngineV3, std::numeric_limits<float>::quiet_NaN(),
          CryvBEAT_If::kCreateFailed, false},
-        {44100, 2, 2, 30.F, 0, false}, // unknown version: success code, no instance
+        {44100, 2, 3, 30.F, 0, false}, // unknown version: success code, no instance
         {44100, 2, -1, 30.F, 0, false},
     };
     for (const auto& sCase : asCases)

@@ -1,0 +1,52 @@
+// Meter, downbeat and beat phase of engine version 4, voted over the whole signal.
+//
+// Input: three features at every mark (beats and the midpoints between them): low-band onset
+// strength (kick drum, bass), harmonic change (chords change mostly at bar starts) and the full
+// onset strength. Each feature is divided by its mean, so only its shape over the marks counts.
+// Bar lengths are counted in marks, as the time-signature index is: 4, 6, 8, 10 and 14 marks are
+// bars of 2, 3, 4, 5 and 7 beats. (Bars of an odd number of marks, 7/8 tracked at the quarter-note
+// level, were tried and measured: they were chosen for more 4/4 and 5/4 pieces than for 7/8 ones.)
+//   1. Bar-start salience of every mark phase of a bar length: harmonic change, low-band onsets
+//      (kfLowWeight), a little full onset strength, and the onsets of the phase's parity (the
+//      beats are the marks of the downbeat's parity; log-magnitude flux is spread over the
+//      whole spectrum, so kick and snare strokes outweigh off-beat hi-hats of any loudness).
+//   2. Bar length: the margin of the best phase over the mean of the other phases that could be
+//      downbeats too (the other beats). A true bar
+//      gives the full margin, its multiples a smaller one (their other phases hold a downbeat
+//      too) and its divisors at most half. Bars of 5 and 7 beats need clearer evidence, and so
+//      do bars of 4 beats against bars of 2: grooves repeat over two bars, which lends the
+//      doubled bar a margin of its own (prior .78, measured; see ryvBEAT4.h).
+//   3. Downbeat: the best phase of the chosen bar, where low-band onsets count fully
+//      (kfLowPhaseWeight): the bass and kick drum mark the one, while for the bar length they
+//      would favour half bars as well.
+// Every bar of the signal votes, the tail included. Nothing is allocated.
+#pragma once
+
+class CMeterVote
+{
+public:
+    static constexpr int kiNumOfCandidates = 5;
+    static constexpr int kaiMarksPerBar[kiNumOfCandidates] = {4, 6, 8, 10, 14};
+    static constexpr float kafBarPrior[kiNumOfCandidates] = {1.F, 1.F, .78F, .8F, .8F};
+    static constexpr int kiMaxMarksPerBar = 14;
+    static constexpr float kfLowWeight = .5F;
+    static constexpr float kfLowPhaseWeight = 1.F;
+    static constexpr float kfFluxWeight = .1F;
+    static constexpr float kfParityWeight = 1.F;
+    static constexpr float kfParityLowWeight = 2.F;
+    static constexpr float kfFourBonus = 1.25F;
+    // A bar length needs this many whole bars before it can be voted for.
+    static constexpr int kiMinBars = 4;
+
+    struct stDecision
+    {
+        int iMarksPerBar = 0;  // the time-signature index; 0: too few marks to decide
+        int iDownbeatMark = 0; // first mark that is a downbeat, 0 .. marks per bar - 1
+        int iBeatParity = 0;   // 0: even marks are beats, 1: odd marks
+    };
+
+    // Features of iNumOfMarks marks (mark 2i is beat i of the tracked sequence, mark 2i+1 the
+    // midpoint after it). bPreferFour: beat-oriented music, bars of 4 beats get a bonus.
+    static stDecision Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
+                             int iNumOfMarks, bool bPreferFour);
+};

@@ -1,0 +1,244 @@
+#include "ryvBEAT/SpectralFluxEnvelope.h"
+
+#include "kxoVecLib/kxoVecLib.h"
+#include "ryvBEAT/ryvBEAT_If.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+// Compression of the magnitudes before the flux: log(1 + kfCompression x |X| / N). A strong
+// compression lets quiet hats and loud kicks both count, which the beat level needs.
+const float kfCompression = 1000.F;
+const float kfFluxTopInHz = 11000.F;
+const float kfChromaLowInHz = 60.F;
+const float kfChromaHighInHz = 2000.F;
+const float kfFrameSeconds = .023F;
+const float kfHopSeconds = .01F;
+
+bool IsFinite(float f)
+{
+    return std::isfinite(f);
+}
+} // namespace
+
+CSpectralFluxEnvelope::CSpectralFluxEnvelope(int iSampleRate, int iNumOfChannels)
+    : m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels)
+{
+}
+
+int CSpectralFluxEnvelope::CreateInstance(CSpectralFluxEnvelope*& pCEnvelope, int iSampleRate,
+                                          int iNumOfChannels)
+{
+    pCEnvelope = nullptr;
+    if (iSampleRate <= 11024 || iNumOfChannels <= 0)
+        return CryvBEAT_If::kCreateFailed;
+    CSpectralFluxEnvelope* pCNew = new (std::nothrow) CSpectralFluxEnvelope(iSampleRate, iNumOfChannels);
+    if (!pCNew)
+        return CryvBEAT_If::kCreateFailed;
+    bool bDone = false;
+    try
+    {
+        bDone = pCNew->Create();
+    }
+    catch (const std::bad_alloc&)
+    {
+        bDone = false;
+    }
+    if (!bDone)
+    {
+        DestroyInstance(pCNew);
+        return CryvBEAT_If::kCreateFailed;
+    }
+    pCEnvelope = pCNew;
+    return CryvBEAT_If::kNoError;
+}
+
+int CSpectralFluxEnvelope::DestroyInstance(CSpectralFluxEnvelope*& pCEnvelope)
+{
+    if (!pCEnvelope)
+        return CryvBEAT_If::kInvalidParam;
+    delete pCEnvelope;
+    pCEnvelope = nullptr;
+    return CryvBEAT_If::kNoError;
+}
+
+CSpectralFluxEnvelope::~CSpectralFluxEnvelope()
+{
+    if (m_pCFft)
+        kxofFFTDestroyInstance(m_pCFft);
+    if (m_pCChromaFft)
+        kxofFFTDestroyInstance(m_pCChromaFft);
+}
+
+bool CSpectralFluxEnvelope::Create()
+{
+    kxoVecLibDispatcher();
+    m_iFrameLength = kxoUtilInt2PowTwo(static_cast<int>(kfFrameSeconds * static_cast<float>(m_iSampleRate)));
+    m_iHop = std::max(1, static_cast<int>(std::lround(kfHopSeconds * static_cast<float>(m_iSampleRate))));
+    m_fFrameRate = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iHop);
+    if (kxofFFTCreateInstance(m_pCFft, m_iFrameLength, 1, CkxofFFT_If::kWindowHann) !=
+            CryvBEAT_If::kNoError ||
+        !m_pCFft)
+        return false;
+    m_iChromaLength = kiChromaFactor * m_iFrameLength;
+    if (kxofFFTCreateInstance(m_pCChromaFft, m_iChromaLength, 1, CkxofFFT_If::kWindowHann) !=
+            CryvBEAT_If::kNoError ||
+        !m_pCChromaFft)
+        return false;
+
+    const float fBinWidth = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iFrameLength);
+    m_iNumOfBins = std::min(m_iFrameLength / 2, static_cast<int>(kfFluxTopInHz / fBinWidth));
+    m_iNumOfLowBins = std::max(2, static_cast<int>(kfLowBandEdgeInHz / fBinWidth) + 1);
+    m_afFrame.assign(static_cast<size_t>(m_iChromaLength), 0.F);
+    m_afChromaMagnitude.assign(static_cast<size_t>(m_iChromaLength / 2), 0.F);
+    m_afMagnitude.assign(static_cast<size_t>(m_iFrameLength / 2), 0.F);
+    for (std::vector<float>& afLogMag : m_afLogMag)
+        afLogMag.assign(static_cast<size_t>(m_iNumOfBins), 0.F);
+    const float fChromaBinWidth = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iChromaLength);
+    m_iNumOfChromaBins =
+        std::min(m_iChromaLength / 2, static_cast<int>(kfChromaHighInHz / fChromaBinWidth) + 1);
+    m_aiPitchClass.assign(static_cast<size_t>(m_iNumOfChromaBins), -1);
+    for (int k = 1; k < m_iNumOfChromaBins; ++k)
+    {
+        const float fHz = static_cast<float>(k) * fChromaBinWidth;
+        if (fHz < kfChromaLowInHz || fHz > kfChromaHighInHz)
+            continue;
+        // Pitch class relative to A (440 Hz); which class is called 0 does not matter here.
+        const int iSemitone = static_cast<int>(std::lround(12.F * std::log2(fHz / 440.F)));
+        m_aiPitchClass[static_cast<size_t>(k)] = ((iSemitone % 12) + 12) % 12;
+    }
+    m_afChromaHistory.assign(static_cast<size_t>(2 * kiHarmonicSpan * kNumOfPitchClasses), 0.F);
+    m_afFeatures.reserve(static_cast<size_t>(kfReservedSeconds * m_fFrameRate) * kNumOfFeatures);
+    Reset();
+    return true;
+}
+
+void CSpectralFluxEnvelope::Reset()
+{
+    m_afFeatures.clear();
+    std::fill(m_afFrame.begin(), m_afFrame.end(), 0.F);
+    for (std::vector<float>& afLogMag : m_afLogMag)
+        std::fill(afLogMag.begin(), afLogMag.end(), 0.F);
+    std::fill(m_afChromaHistory.begin(), m_afChromaHistory.end(), 0.F);
+    m_iChromaFrames = 0;
+    // Half a pitch-class frame of silence before the signal centres frame f on sample f x hop.
+    m_iFill = m_iChromaLength / 2;
+    m_iCurrent = 0;
+}
+
+int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
+{
+    const float fScale = 1.F / static_cast<float>(m_iNumOfChannels);
+    for (int i = 0; i < iNumOfFrames;)
+    {
+        const int iTake = std::min(iNumOfFrames - i, m_iChromaLength - m_iFill);
+        float* pfDest = m_afFrame.data() + m_iFill;
+        for (int n = 0; n < iTake; ++n)
+        {
+            float fSum = 0.F;
+            for (int c = 0; c < m_iNumOfChannels; ++c)
+            {
+                const float fSample = ppfInputBuffer[c][i + n];
+                fSum += IsFinite(fSample) ? fSample : 0.F;
+            }
+            pfDest[n] = fSum * fScale;
+        }
+        m_iFill += iTake;
+        i += iTake;
+        if (m_iFill < m_iChromaLength)
+            break;
+        try
+        {
+            AnalyseFrame();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return CryvBEAT_If::kCreateFailed;
+        }
+        std::copy(m_afFrame.begin() + m_iHop, m_afFrame.end(), m_afFrame.begin());
+        m_iFill = m_iChromaLength - m_iHop;
+    }
+    return CryvBEAT_If::kNoError;
+}
+
+void CSpectralFluxEnvelope::AnalyseFrame()
+{
+    m_pCFft->kxofFFTMagnitudes(m_afMagnitude.data(),
+                               m_afFrame.data() + (m_iChromaLength - m_iFrameLength) / 2, 0.F);
+    m_iCurrent ^= 1;
+    float* pfLog = m_afLogMag[m_iCurrent].data();
+    const float* pfPrevious = m_afLogMag[m_iCurrent ^ 1].data();
+    const float fGain = kfCompression / static_cast<float>(m_iFrameLength);
+    float fFlux = 0.F, fLowFlux = 0.F;
+    for (int k = 1; k < m_iNumOfBins; ++k)
+    {
+        pfLog[k] = std::log1p(fGain * m_afMagnitude[static_cast<size_t>(k)]);
+        const float fRise = std::max(0.F, pfLog[k] - pfPrevious[k]);
+        fFlux += fRise;
+        if (k < m_iNumOfLowBins)
+            fLowFlux += fRise;
+    }
+    // Throws std::bad_alloc only beyond the reserved length; Process reports it.
+    m_afFeatures.push_back(fFlux);
+    m_afFeatures.push_back(fLowFlux);
+    m_afFeatures.push_back(0.F);
+    if ((GetNumOfFrames() - 1) % kiChromaFactor != 0)
+        return;
+    m_pCChromaFft->kxofFFTMagnitudes(m_afChromaMagnitude.data(), m_afFrame.data(), 0.F);
+    const float fChromaGain = kfCompression / static_cast<float>(m_iChromaLength);
+    float afChroma[kNumOfPitchClasses] = {};
+    for (int k = 1; k < m_iNumOfChromaBins; ++k)
+    {
+        const int iClass = m_aiPitchClass[static_cast<size_t>(k)];
+        if (iClass >= 0)
+            afChroma[iClass] += std::log1p(fChromaGain * m_afChromaMagnitude[static_cast<size_t>(k)]);
+    }
+    UpdateHarmonicChange(afChroma);
+}
+
+void CSpectralFluxEnvelope::UpdateHarmonicChange(const float* pfChroma)
+{
+    const int iRingFrames = 2 * kiHarmonicSpan;
+    std::copy(pfChroma, pfChroma + kNumOfPitchClasses,
+              m_afChromaHistory.begin() + (m_iChromaFrames % iRingFrames) * kNumOfPitchClasses);
+    ++m_iChromaFrames;
+    if (m_iChromaFrames < iRingFrames)
+        return;
+
+    // The ring holds the past window (older half) and the future window (newer half) of the
+    // frame kiHarmonicSpan frames back.
+    float afPast[kNumOfPitchClasses] = {}, afFuture[kNumOfPitchClasses] = {};
+    for (int j = 0; j < iRingFrames; ++j)
+    {
+        const int iSlot = (m_iChromaFrames + j) % iRingFrames; // oldest first
+        float* pfSum = j < kiHarmonicSpan ? afPast : afFuture;
+        const float* pfFrame = m_afChromaHistory.data() + iSlot * kNumOfPitchClasses;
+        for (int c = 0; c < kNumOfPitchClasses; ++c)
+            pfSum[c] += pfFrame[c];
+    }
+    // Only the shape of the profile counts: subtract its mean so that a broadband drum stroke,
+    // which raises every class alike, changes nothing.
+    float fMeanPast = 0.F, fMeanFuture = 0.F;
+    for (int c = 0; c < kNumOfPitchClasses; ++c)
+    {
+        fMeanPast += afPast[c];
+        fMeanFuture += afFuture[c];
+    }
+    fMeanPast /= kNumOfPitchClasses;
+    fMeanFuture /= kNumOfPitchClasses;
+    double dDot = 0., dPast = 0., dFuture = 0.;
+    for (int c = 0; c < kNumOfPitchClasses; ++c)
+    {
+        const double dP = afPast[c] - fMeanPast, dF = afFuture[c] - fMeanFuture;
+        dDot += dP * dF;
+        dPast += dP * dP;
+        dFuture += dF * dF;
+    }
+    const double dNorm = std::sqrt(dPast * dFuture);
+    const float fChange = dNorm > 1e-9 ? static_cast<float>(.5 * (1. - dDot / dNorm)) : 0.F;
+    const int iFrame = (m_iChromaFrames - kiHarmonicSpan) * kiChromaFactor;
+    m_afFeatures[static_cast<size_t>(iFrame) * kNumOfFeatures + kHarmonicChange] = fChange;
+}

@@ -1,0 +1,91 @@
+// Onset-strength envelope of a whole signal at a fixed hop of about 10 ms, the front end of
+// engine version 4. Three features per frame:
+//   kFlux            log-magnitude spectral flux over the whole spectrum (every kind of onset)
+//   kLowFlux         the same below kfLowBandEdgeInHz (kick drum and bass)
+//   kHarmonicChange  how much the pitch-class profile of the next kiHarmonicSpan profiles
+//                    differs from that of the previous ones (chord changes, which mostly fall
+//                    on bar starts). Profiles come from transforms kiChromaFactor times longer
+//                    than the flux frames (semitones need ~10 Hz bins), every kiChromaFactor-th
+//                    frame; the value is written to that frame, the frames between stay 0
+// Frame f is centred on sample f * hop of the signal.
+//
+// Allocation: creation allocates the transform, the frame buffer and room for the frames of
+// kfReservedSeconds of audio; Process allocates nothing until a signal grows beyond that, and
+// then only once per doubling of the frame store. One instance is used by one thread at a time.
+#pragma once
+
+#include <vector>
+
+class CkxofFFT_If;
+
+class CSpectralFluxEnvelope
+{
+public:
+    enum Feature_t
+    {
+        kFlux = 0,
+        kLowFlux = 1,
+        kHarmonicChange = 2,
+        kNumOfFeatures = 3
+    };
+
+    static constexpr float kfLowBandEdgeInHz = 180.F;
+    static constexpr int kiHarmonicSpan = 15; // profiles on each side of a harmonic change
+    static constexpr int kiChromaFactor = 4;
+    static constexpr float kfReservedSeconds = 600.F;
+
+    // Sets pCEnvelope to null first; kCreateFailed (1000001) when anything cannot be made or
+    // the sample rate is 11024 Hz or lower or there is no channel.
+    static int CreateInstance(CSpectralFluxEnvelope*& pCEnvelope, int iSampleRate, int iNumOfChannels);
+    static int DestroyInstance(CSpectralFluxEnvelope*& pCEnvelope);
+
+    // Forgets every frame; keeps the buffers.
+    void Reset();
+    // One block of de-interleaved audio (non-finite samples count as silence). kCreateFailed
+    // only when the frame store could not grow; the frames so far stay.
+    int Process(float** ppfInputBuffer, int iNumOfFrames);
+
+    int GetHop() const { return m_iHop; }
+    // Frames per second (sample rate / hop).
+    float GetFrameRate() const { return m_fFrameRate; }
+    int GetNumOfFrames() const { return static_cast<int>(m_afFeatures.size() / kNumOfFeatures); }
+    // kNumOfFeatures floats per frame, frame after frame.
+    const float* GetFeatures() const { return m_afFeatures.data(); }
+
+    ~CSpectralFluxEnvelope();
+    CSpectralFluxEnvelope(const CSpectralFluxEnvelope&) = delete;
+    CSpectralFluxEnvelope& operator=(const CSpectralFluxEnvelope&) = delete;
+
+private:
+    enum
+    {
+        kNumOfPitchClasses = 12
+    };
+    CSpectralFluxEnvelope(int iSampleRate, int iNumOfChannels);
+    bool Create();
+    void AnalyseFrame();
+    void UpdateHarmonicChange(const float* pfChroma);
+
+    int m_iSampleRate = 0;
+    int m_iNumOfChannels = 0;
+    int m_iFrameLength = 0;  // samples per transform (a power of two, about 23 ms)
+    int m_iChromaLength = 0; // samples per pitch-class transform (kiChromaFactor frames)
+    int m_iHop = 0;          // samples between frames (about 10 ms)
+    float m_fFrameRate = 0;
+    int m_iNumOfBins = 0;    // bins used by the flux (up to about 11 kHz)
+    int m_iNumOfLowBins = 0; // bins below the low band edge
+    int m_iNumOfChromaBins = 0;
+    int m_iFill = 0; // samples in m_afFrame
+    CkxofFFT_If* m_pCFft = nullptr;
+    CkxofFFT_If* m_pCChromaFft = nullptr;
+    std::vector<float>
+        m_afFrame; // the samples of the current pitch-class frame; the flux frame is its middle
+    std::vector<float> m_afChromaMagnitude;
+    std::vector<float> m_afMagnitude; // spectrum of the current frame
+    std::vector<float> m_afLogMag[2]; // compressed spectra of this and the previous frame
+    int m_iCurrent = 0;
+    std::vector<int> m_aiPitchClass;      // pitch class of every bin, -1 outside the chroma range
+    std::vector<float> m_afChromaHistory; // the last 2 x kiHarmonicSpan chroma vectors, a ring
+    int m_iChromaFrames = 0;              // chroma vectors written so far
+    std::vector<float> m_afFeatures;
+};

@@ -1,0 +1,260 @@
+#include "ryvBEAT/TempoPicker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+// The comb weights of the first four multiples of a period: the bar-level repetitions support a
+// beat period without outvoting the beat itself.
+const float kafCombWeight[] = {1.F, .5F, 1.F / 3.F, .25F};
+const int kiNumOfMultiples = 4;
+
+// Lag bounds of the local search, as factors of the whole-signal period.
+const float kfLocalLow = .7F;
+const float kfLocalHigh = 1.4F;
+
+float ParabolicOffset(float fLeft, float fCentre, float fRight)
+{
+    const float fDenominator = fLeft - 2.F * fCentre + fRight;
+    if (!(fDenominator < 0.F))
+        return 0.F;
+    return std::max(-.5F, std::min(.5F, .5F * (fLeft - fRight) / fDenominator));
+}
+} // namespace
+
+bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
+{
+    m_fFrameRate = fFrameRate;
+    m_iMaxFrames = std::max(1, iMaxFrames);
+    const int iLongest = static_cast<int>(std::ceil(60.F * fFrameRate / kfMinBpm));
+    const int iMaxWindows =
+        2 + static_cast<int>(static_cast<float>(m_iMaxFrames) / (kfLocalHopS * fFrameRate));
+    const int iMaxStates = static_cast<int>(kfLocalHigh * static_cast<float>(iLongest)) + 2;
+    try
+    {
+        m_afCentred.resize(static_cast<size_t>(m_iMaxFrames));
+        m_afAcf.resize(static_cast<size_t>((kiNumOfMultiples + 1) * iLongest + 2));
+        m_afWindowScore.resize(static_cast<size_t>(iMaxWindows) * static_cast<size_t>(iMaxStates));
+        m_aiBackPointer.resize(m_afWindowScore.size());
+        m_afPathPeriod.resize(static_cast<size_t>(iMaxWindows));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void CTempoPicker::Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const
+{
+    for (int iLag = 0; iLag <= iMaxLag; ++iLag)
+    {
+        double dSum = 0.;
+        const int iCount = iEnd - iBegin - iLag;
+        for (int t = iBegin; t < iEnd - iLag; ++t)
+            dSum += static_cast<double>(pfOnset[t]) * pfOnset[t + iLag];
+        pfAcf[iLag] = iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
+    }
+}
+
+float CTempoPicker::Prior(float fPeriod) const
+{
+    const float fBpm = 60.F * m_fFrameRate / fPeriod;
+    const float fOctaves = std::log2(fBpm / kfPriorCentreBpm) / kfPriorOctaves;
+    return std::exp(-.5F * fOctaves * fOctaves);
+}
+
+float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHintBpm)
+{
+    const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
+    if (iFrames < 4)
+        return 0.F;
+    double dMean = 0.;
+    for (int t = 0; t < iFrames; ++t)
+        dMean += pfOnset[t];
+    dMean /= iFrames;
+    for (int t = 0; t < iFrames; ++t)
+        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
+
+    float fShortest = 60.F * m_fFrameRate / kfMaxBpm, fLongest = 60.F * m_fFrameRate / kfMinBpm;
+    if (fHintBpm > 0.F)
+    {
+        fShortest = std::max(fShortest, 60.F * m_fFrameRate / (fHintBpm * kfHintRange));
+        fLongest = std::min(fLongest, 60.F * m_fFrameRate * kfHintRange / fHintBpm);
+    }
+    const int iMaxLag = std::min(static_cast<int>(m_afAcf.size()) - 1, iFrames - 2);
+    const int iMinLag = std::max(2, static_cast<int>(std::ceil(fShortest)));
+    const int iMaxCandidate = std::min(iMaxLag - 1, static_cast<int>(fLongest));
+    if (iMinLag > iMaxCandidate)
+        return 0.F;
+
+    std::fill(m_afAcf.begin(), m_afAcf.end(), 0.F);
+    Autocorrelate(m_afCentred.data(), 0, iFrames, iMaxLag, m_afAcf.data());
+    float fPeak = 0.F;
+    for (int iLag = iMinLag; iLag <= iMaxLag; ++iLag)
+        fPeak = std::max(fPeak, m_afAcf[static_cast<size_t>(iLag)]);
+    if (!(fPeak > 0.F))
+        return 0.F;
+    // Keep the unfloored values around the chosen peak for the refinement below.
+    const float fFloor = kfFloorShare * fPeak;
+
+    int iBest = 0;
+    float fBestScore = 0.F;
+    std::vector<float>& afAcf = m_afAcf;
+    // Floor in a copy-free way: values under the floor count as nothing in the salience.
+    auto floored = [&](int iLag)
+    {
+        const float f = afAcf[static_cast<size_t>(iLag)];
+        return f > fFloor ? f : 0.F;
+    };
+    for (int iLag = iMinLag; iLag <= iMaxCandidate; ++iLag)
+    {
+        // A candidate must be a local peak of its own autocorrelation.
+        if (floored(iLag) <= 0.F || afAcf[static_cast<size_t>(iLag)] < afAcf[static_cast<size_t>(iLag - 1)] ||
+            afAcf[static_cast<size_t>(iLag)] < afAcf[static_cast<size_t>(iLag + 1)])
+            continue;
+        float fSum = 0.F;
+        for (int k = 1; k <= kiNumOfMultiples; ++k)
+        {
+            const int iCentre = k * iLag, iSpread = k / 2;
+            if (iCentre - iSpread > iMaxLag)
+                break;
+            float fBestOfMultiple = 0.F;
+            for (int j = iCentre - iSpread; j <= std::min(iMaxLag, iCentre + iSpread); ++j)
+                fBestOfMultiple = std::max(fBestOfMultiple, floored(j));
+            fSum += kafCombWeight[k - 1] * fBestOfMultiple;
+        }
+        const float fScore = fSum * Prior(static_cast<float>(iLag));
+        if (fScore > fBestScore)
+        {
+            fBestScore = fScore;
+            iBest = iLag;
+        }
+    }
+    // Noise has peaks too, but they are tiny against the onset function's own energy; music
+    // repeats a good part of it at the beat.
+    if (iBest == 0 || afAcf[static_cast<size_t>(iBest)] < kfMinPeriodicity * afAcf[0])
+        return 0.F;
+
+    // Refine on the highest multiple that lies within the autocorrelation: its peak position
+    // divided by the multiple is the period with that much less rounding error.
+    int iMultiple = 1;
+    for (int k = kiNumOfMultiples; k > 1; --k)
+        if (k * iBest + k / 2 + 1 < iMaxLag)
+        {
+            iMultiple = k;
+            break;
+        }
+    int iPeak = iMultiple * iBest;
+    for (int j = iPeak - iMultiple / 2; j <= iPeak + iMultiple / 2; ++j)
+        if (afAcf[static_cast<size_t>(j)] > afAcf[static_cast<size_t>(iPeak)])
+            iPeak = j;
+    const float fOffset =
+        ParabolicOffset(afAcf[static_cast<size_t>(iPeak - 1)], afAcf[static_cast<size_t>(iPeak)],
+                        afAcf[static_cast<size_t>(iPeak + 1)]);
+    return (static_cast<float>(iPeak) + fOffset) / static_cast<float>(iMultiple);
+}
+
+void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
+                                    float* pfPeriod)
+{
+    const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
+    if (iFrames <= 0)
+        return;
+    std::fill(pfPeriod, pfPeriod + iFrames, fPeriod);
+    const int iWindow = static_cast<int>(kfLocalWindowS * m_fFrameRate);
+    const int iHop = std::max(1, static_cast<int>(kfLocalHopS * m_fFrameRate));
+    const int iMinLag = std::max(2, static_cast<int>(std::floor(kfLocalLow * fPeriod)));
+    const int iMaxLag = static_cast<int>(std::ceil(kfLocalHigh * fPeriod));
+    const int iNumOfStates = iMaxLag - iMinLag + 1;
+    const int iNumOfWindows = iFrames <= iWindow ? 1 : 1 + (iFrames - iWindow) / iHop;
+    if (!(fPeriod > 0.F) || iNumOfStates <= 1 || 2 * iMaxLag + 1 >= static_cast<int>(m_afAcf.size()) ||
+        static_cast<size_t>(iNumOfWindows) * static_cast<size_t>(iNumOfStates) > m_afWindowScore.size() ||
+        static_cast<size_t>(iNumOfWindows) > m_afPathPeriod.size() ||
+        2 * iMaxLag >= std::min(iWindow, iFrames))
+        return;
+
+    double dMean = 0.;
+    for (int t = 0; t < iFrames; ++t)
+        dMean += pfOnset[t];
+    dMean /= iFrames;
+    for (int t = 0; t < iFrames; ++t)
+        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
+
+    // Emission: the comb salience of each lag in each window, scaled to a best of 1.
+    for (int w = 0; w < iNumOfWindows; ++w)
+    {
+        const int iBegin = w * iHop;
+        const int iEnd = std::min(iFrames, iBegin + iWindow);
+        Autocorrelate(m_afCentred.data(), iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
+        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
+        float fMax = 0.F;
+        for (int s = 0; s < iNumOfStates; ++s)
+        {
+            const int iLag = iMinLag + s;
+            const float fValue = std::max(0.F, m_afAcf[static_cast<size_t>(iLag)]) +
+                                 .5F * std::max(0.F, m_afAcf[static_cast<size_t>(2 * iLag)]);
+            pfScore[s] = fValue;
+            fMax = std::max(fMax, fValue);
+        }
+        for (int s = 0; s < iNumOfStates; ++s)
+            pfScore[s] = fMax > 0.F ? pfScore[s] / fMax : 0.F;
+    }
+
+    // Viterbi through the windows, in place: each row becomes the best path score ending there.
+    for (int w = 1; w < iNumOfWindows; ++w)
+    {
+        const float* pfPrevious = m_afWindowScore.data() + static_cast<size_t>(w - 1) * iNumOfStates;
+        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
+        int* piBack = m_aiBackPointer.data() + static_cast<size_t>(w) * iNumOfStates;
+        for (int s = 0; s < iNumOfStates; ++s)
+        {
+            float fBest = -1e30F;
+            int iFrom = s;
+            for (int j = 0; j < iNumOfStates; ++j)
+            {
+                const float fRatio =
+                    std::log2(static_cast<float>(iMinLag + s) / static_cast<float>(iMinLag + j));
+                const float fValue = pfPrevious[j] - fStepCost * fRatio * fRatio;
+                if (fValue > fBest)
+                {
+                    fBest = fValue;
+                    iFrom = j;
+                }
+            }
+            pfScore[s] += fBest;
+            piBack[s] = iFrom;
+        }
+    }
+    const float* pfLast = m_afWindowScore.data() + static_cast<size_t>(iNumOfWindows - 1) * iNumOfStates;
+    int iState = static_cast<int>(std::max_element(pfLast, pfLast + iNumOfStates) - pfLast);
+    for (int w = iNumOfWindows - 1; w >= 0; --w)
+    {
+        // Whole lags only; where the path keeps the whole-signal period, its fraction is kept too.
+        const float fLag = static_cast<float>(iMinLag + iState);
+        m_afPathPeriod[static_cast<size_t>(w)] = std::fabs(fLag - fPeriod) < 1.F ? fPeriod : fLag;
+        if (w > 0)
+            iState = m_aiBackPointer[static_cast<size_t>(w) * iNumOfStates + static_cast<size_t>(iState)];
+    }
+
+    // Between window centres the period moves linearly; before the first and after the last it
+    // stays.
+    for (int t = 0; t < iFrames; ++t)
+    {
+        const float fPos = (static_cast<float>(t) - .5F * static_cast<float>(std::min(iWindow, iFrames))) /
+                           static_cast<float>(iHop);
+        if (fPos <= 0.F || iNumOfWindows == 1)
+            pfPeriod[t] = m_afPathPeriod[0];
+        else if (fPos >= static_cast<float>(iNumOfWindows - 1))
+            pfPeriod[t] = m_afPathPeriod[static_cast<size_t>(iNumOfWindows - 1)];
+        else
+        {
+            const int w = static_cast<int>(fPos);
+            const float fFrac = fPos - static_cast<float>(w);
+            pfPeriod[t] = (1.F - fFrac) * m_afPathPeriod[static_cast<size_t>(w)] +
+                          fFrac * m_afPathPeriod[static_cast<size_t>(w + 1)];
+        }
+    }
+}

@@ -1,0 +1,63 @@
+// Tempo decisions of engine version 4 on an onset-strength function (one value per frame):
+// the beat period of the whole signal, and the local beat period frame by frame.
+//
+// Whole signal: the autocorrelation r of the mean-free onset function gives, for each candidate
+// beat period L, a comb salience r(L) + r(2L)/2 + r(3L)/3 + r(4L)/4 (a beat level is believed
+// when its multiples, the half bars and bars, repeat as well). Only lags whose r stands above
+// kfFloorShare of the largest r count at all, so ripples of the periodicity floor never make a
+// tempo. The salience is weighed by a log-normal tempo prior (centre kfPriorCentreBpm, spread
+// kfPriorOctaves) instead of folding into a fixed range, so 170 BPM material stays at 170 when
+// its beats are there.
+//
+// Local period: the autocorrelation over windows of kfLocalWindowS seconds every
+// kfLocalHopS seconds, searched from 0.7 to 1.4 times the whole-signal period, and a Viterbi
+// path through the windows whose step costs grow with the squared log ratio of neighbouring
+// periods: tempo steps and ramps are followed, single noisy windows are not.
+//
+// Allocation: Prepare allocates for a number of frames; the other calls allocate nothing.
+#pragma once
+
+#include <vector>
+
+class CTempoPicker
+{
+public:
+    static constexpr float kfMinBpm = 40.F;
+    static constexpr float kfMaxBpm = 250.F;
+    static constexpr float kfPriorCentreBpm = 120.F;
+    static constexpr float kfPriorOctaves = 1.F;
+    static constexpr float kfFloorShare = .05F;
+    // The chosen period's autocorrelation must reach this share of the energy (lag 0).
+    static constexpr float kfMinPeriodicity = .1F;
+    static constexpr float kfLocalWindowS = 6.F;
+    static constexpr float kfLocalHopS = 1.F;
+
+    // Room for signals of up to iMaxFrames frames at fFrameRate frames per second; false when
+    // the buffers cannot be allocated.
+    bool Prepare(int iMaxFrames, float fFrameRate);
+
+    // Beat period in frames (fractional) of pfOnset, or 0 when nothing periodic is found.
+    // fHintBpm > 0 limits the search to kfHintRange around that tempo (a caller's estimate).
+    float PickPeriod(const float* pfOnset, int iNumOfFrames, float fHintBpm);
+    static constexpr float kfHintRange = 1.2F;
+
+    // Local beat period of every frame (pfPeriod: iNumOfFrames values) near fPeriod.
+    // fStepCost: weight of the squared log2 ratio between neighbouring windows.
+    void TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
+                          float* pfPeriod);
+    static constexpr float kfDefaultStepCost = 40.F;
+
+    float GetFrameRate() const { return m_fFrameRate; }
+
+private:
+    void Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const;
+    float Prior(float fPeriod) const;
+
+    float m_fFrameRate = 100.F;
+    int m_iMaxFrames = 0;
+    std::vector<float> m_afCentred; // mean-free onset function
+    std::vector<float> m_afAcf;     // autocorrelation, lags 0 .. 4 x longest period
+    std::vector<float> m_afWindowScore;
+    std::vector<int> m_aiBackPointer;
+    std::vector<float> m_afPathPeriod;
+};

@@ -1,0 +1,189 @@
+// Engine version 4: whole-signal tempo, dynamic-programming beats and whole-signal meter voting
+// on an onset-strength envelope, behind the same interface and result contract as version 3.
+//
+// Why a new generation. Version 3 folds its tempo into 65-165 BPM, counts ripples of its
+// periodicity function as peaks, estimates the meter per 30 s segment (the tail never counts),
+// decides beat against off-beat from where its grid happens to lock, and tracks at the initial
+// tempo. Each of these is a decision stage; version 4 replaces them and keeps the contract.
+//
+// Method (every stage has its own file and tests):
+//   1. Front end (SpectralFluxEnvelope): per ~10 ms frame the log-magnitude spectral flux up to
+//      11 kHz, the flux below 180 Hz and a harmonic-change value (distance of the pitch-class
+//      profiles of the 600 ms before and after the frame, from transforms four frames long).
+//      Pre-analysis only fills this envelope, and it is the pre-analysis result:
+//      GetPreAnalysisResult hands it out as one record per frame (position = frame centre,
+//      transition energy = flux, bpm = low-band flux, probability = harmonic change), so a
+//      stored result reproduces the analysis exactly.
+//   2. Onset function: flux plus low-band flux, minus its moving average, half-wave rectified,
+//      scaled to unit spread.
+//   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
+//      log-normal tempo prior (120 BPM, one octave), peaks above a floor only; no fold into a
+//      fixed range. No tempo at all (and no beats) when the best period repeats less than a
+//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo;
+//      SetInitialBPMEstimate moves the search to within a factor 1.2 of the tempo it is given,
+//      which is how a caller's tempo range acts.
+//   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
+//      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
+//      step cost).
+//   5. Beats (BeatDynamicProgram): Ellis-style dynamic program over the onset function with the
+//      local period, between the first and the last clear onset; marks are the beats and the
+//      midpoints between them.
+//   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
+//      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
+//      parity.
+// Deterministic; no trained model.
+//
+// Measurements that chose the method and constants, on the first evaluation corpus only (41
+// rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
+// meter as bar length, in %; version 3 gives 75.9 / 80.5 / 68.0 / 53.7):
+//   - the stages as described with pitch classes from 23 ms transforms: 80.2 / 95.1 / 53.7 / -;
+//     from 93 ms transforms (semitone resolution): downbeat F 53.7 -> 68.7.
+//   - beat phase from low-band onsets and harmonic change: three pieces with every beat on the
+//     off-beat; from full-band flux and low-band onsets (low twice): none, and a synthetic song
+//     whose off-beat hi-hats are twice as loud as its kicks keeps its beats on the kicks.
+//   - beats only between the first and last clear onset: beat F 87.2 -> 92.0, downbeat F
+//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails).
+//   - harmonic-change windows of 240 / 400 / 600 ms: downbeat F 78.8 / 78.8 / 80.4.
+//   - low-band weight in the bar-length vote 0 / .25 / .5 / 1: meter by index 70.7 / 75.6 /
+//     75.6 / 70.7; in the downbeat choice 1 rather than .5: downbeat F 66.3 -> 71.0.
+//   - prior of a bar of 4 beats against one of 2 beats, 1 / .78: meter (bar) 70.7 -> 82.9,
+//     downbeat F 82.9 -> 86.9. On this corpus the score ratio of 4-beat to 2-beat bars stays
+//     at or below 1.26 for every piece of 2 beats per bar and at or above 1.31 for every
+//     piece of 4 (tracked at its own tempo); .78 sits between them.
+//   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
+//     (135 trades slow pieces for fast ones); a rule that moves to the faster level when its
+//     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
+//   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
+//     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
+//   - local-tempo step cost 10 / 40 / 160: no difference on this corpus; 40 is the middle.
+//   - bars of 7 marks (7/8 tracked at quarter-note level): chosen for more 4/4 and 5/4 pieces
+//     than for 7/8 ones, not taken.
+// Result with these constants: beat F 92.1, CMLt 80.4, tempo Acc1 80.5, Acc2 95.1, downbeat F
+// 87.0, meter (bar length) 82.9. Known limits: the octave of fast pieces whose half tempo is as
+// strongly periodic (samba, ska, fast 7/8 come out at half tempo; slow ballads with even
+// eighths at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
+//
+// Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
+// per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
+// beyond it); FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers for the
+// signal's length (a few floats per frame); Process and the queries allocate nothing.
+//
+// Contract differences to version 3 that the interface leaves open: the seven grid records of
+// the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;
+// GetInitialBPMEstimate is 0 until pre-analysis has ended (IsBPMEstimateReady says when);
+// CalculateInitialBPMEstimate returns the estimate without folding it. Process's arguments:
+// a positive adaptation constant replaces the dynamic program's tightness; a start position
+// above 0 without the keep-backward flag drops the marks before it (the first-downbeat index
+// follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
+// local tempo steps (the tempo is always followed).
+#pragma once
+
+#include "ryvBEAT/BeatDynamicProgram.h"
+#include "ryvBEAT/MeterVote.h"
+#include "ryvBEAT/TempoPicker.h"
+#include "ryvBEAT/ryvBEAT_If.h"
+
+#include "OnsetTracking/BeatMarksIf.h"
+
+#include <vector>
+
+class CSpectralFluxEnvelope;
+
+class CryvBEAT4 : public CryvBEAT_If
+{
+public:
+    // Sets pCryvBEAT to null first; kCreateFailed when anything cannot be made (sample rate
+    // <= 11024 Hz or above kiMaxSampleRate, no channel).
+    static int CreateInstance(CryvBEAT4*& pCryvBEAT, int iSampleRate, int iNumOfChannels);
+    static int DestroyInstance(CryvBEAT4*& pCryvBEAT);
+    // The transforms grow with the sample rate (23 ms and 93 ms long); four times 192 kHz is far
+    // above any audio file and keeps them below a million samples.
+    static constexpr int kiMaxSampleRate = 768000;
+
+    // Tightness of the beat dynamic program unless Process is given an adaptation constant.
+    static constexpr float kfTightness = CBeatDynamicProgram::kfDefaultTightness;
+    // A frame is an onset where the onset function peaks above this (flux units) within
+    // kiOnsetNeighbourhood frames on each side.
+    static constexpr float kfMinOnsetStrength = 1.F;
+    static constexpr int kiOnsetNeighbourhood = 3;
+
+    int Reset() override;
+    int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
+    int FinishPreAnalysis(bool bUseMeterTempo) override;
+    bool IsBPMEstimateReady() override;
+    float CalculateInitialBPMEstimate() override;
+    int GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOfOnsetMarks, stBeatGrid*& psGridState,
+                             int* piNumOfGrids, float* pfState, int* piDownbeatPos,
+                             int* piMeterPeriod) override;
+    int SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOnsetMarks, stBeatGrid* psGridState,
+                             int iNumOfGrids, float fState, int iDownbeatPos, int iMeterPeriod) override;
+    float GetInitialBPMEstimate() override;
+    int SetInitialBPMEstimate(float fBpm) override;
+    int Process(float fAdaptationConst, int iStartPos, bool bKeepBackward, bool bTempoAdapt) override;
+    int GetNumBeatMarks(eTempoModes_t eMode) override;
+    float GetOverallTempo(eTempoModes_t eMode) override;
+    int GetTimeSignatureIdx(eTempoModes_t eMode) override;
+    int GetFirstDownBeatEstimate(int iTimeSignatureIdx, eTempoModes_t eMode) override;
+    int GetBeatMark(stBeatInfo* psBeatInfo, int iIdx, eTempoModes_t eMode) override;
+    void SetBeatMusicOpt(bool bIsBeatMusic) override;
+
+    virtual ~CryvBEAT4();
+    CryvBEAT4(const CryvBEAT4&) = delete;
+    CryvBEAT4& operator=(const CryvBEAT4&) = delete;
+
+private:
+    enum
+    {
+        kNumOfTempoModes = 2,
+        kNumOfGrids = 7
+    };
+    CryvBEAT4(int iSampleRate, int iNumOfChannels);
+
+    // Allocates the work buffers for the frames in m_asFrames; false when that fails.
+    bool PrepareWork();
+    // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
+    // number of onsets (peaks above kfMinOnsetStrength).
+    int ComputeOnsetFunction();
+    // Marks of the tracked list from the beat frames; the meter vote; the straight list.
+    void BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward);
+    void DecideMeter();
+    void BuildStraightList();
+    float BeatTempoAt(int iMark) const;
+    float MaxFeatureNear(int iFrame, int iFeature, int iRadius) const;
+
+    int m_iSampleRate = 0;
+    int m_iNumOfChannels = 0;
+    int m_iHop = 0;
+    float m_fFrameRate = 0;
+    CSpectralFluxEnvelope* m_pCEnvelope = nullptr;
+
+    bool m_bIsReady = false;
+    bool m_bIsProcessed = false;
+    bool m_bIsBeatMusic = false;
+    float m_fTempoEstimate = 0;
+    int m_iNumOfOnsets = 0;
+
+    // The pre-analysis result: one record per envelope frame.
+    std::vector<stBeatInfoEntry> m_asFrames;
+    stBeatGrid m_asGrids[kNumOfGrids] = {};
+
+    // Work buffers, sized by PrepareWork.
+    CTempoPicker m_CTempoPicker;
+    CBeatDynamicProgram m_CBeatProgram;
+    std::vector<float> m_afOnset;
+    std::vector<float> m_afTrend;
+    std::vector<float> m_afPeriod;
+    std::vector<int> m_aiBeatFrames;
+    std::vector<int> m_aiMarkFrames;
+    std::vector<float> m_afMarkLow, m_afMarkHarmonic, m_afMarkFlux;
+    std::vector<float> m_afSortScratch;
+    std::vector<stBeatInfoEntry> m_asLists[kNumOfTempoModes];
+
+    // Results of Process.
+    CMeterVote::stDecision m_sMeter;
+    int m_aiFirstDownbeat[kNumOfTempoModes] = {};
+    float m_fOverallTempo = 0;
+    float m_fStraightTempo = 0;
+    int m_iDownbeatPos = 0;
+    int m_iMeterPeriod = 0;
+};

@@ -1,0 +1,278 @@
+// Engine version 4: the onset function, tracking, meter vote and both beat lists.
+#include "ryvBEAT/ryvBEAT4.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Radius of the moving average taken off the onset function, frames: long enough to keep every
+// stroke of a fast pattern, short enough to follow a crescendo.
+const int kiTrendRadius = 16;
+// Radius in frames within which a mark takes the strongest feature value: the beat positions are
+// whole frames, the feature peaks may sit a frame or two away.
+const int kiFeatureRadius = 2;
+const int kiHarmonicRadius = 4;
+// Onset strength (in units of its spread) that counts as a certain beat.
+const float kfFullProbabilityStrength = 3.F;
+// Onset strength (in units of its spread) that marks where the music starts and ends, and the
+// frames a beat may lie beyond those onsets.
+const float kfEdgeOnsetStrength = 1.F;
+const int kiEdgeSlack = 3;
+
+int PositiveModulo(int a, int b)
+{
+    return ((a % b) + b) % b;
+}
+} // namespace
+
+int CryvBEAT4::ComputeOnsetFunction()
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
+    if (iFrames == 0)
+        return 0;
+    // Prefix sums of flux plus low-band flux: the low band counts twice, which is what puts
+    // beats on kick drums rather than on hats of equal loudness.
+    m_afTrend[0] = 0.F;
+    double dRunning = 0.;
+    for (int t = 0; t < iFrames; ++t)
+    {
+        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
+        dRunning += static_cast<double>(sFrame.transitionEnergy) + sFrame.bpm;
+        m_afTrend[static_cast<size_t>(t) + 1] = static_cast<float>(dRunning);
+    }
+    for (int t = 0; t < iFrames; ++t)
+    {
+        const int iBegin = std::max(0, t - kiTrendRadius), iEnd = std::min(iFrames, t + kiTrendRadius + 1);
+        const float fMean = (m_afTrend[static_cast<size_t>(iEnd)] - m_afTrend[static_cast<size_t>(iBegin)]) /
+                            static_cast<float>(iEnd - iBegin);
+        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
+        m_afOnset[static_cast<size_t>(t)] = std::max(0.F, sFrame.transitionEnergy + sFrame.bpm - fMean);
+    }
+
+    int iNumOfOnsets = 0;
+    double dSquares = 0.;
+    for (int t = 0; t < iFrames; ++t)
+    {
+        const float fValue = m_afOnset[static_cast<size_t>(t)];
+        dSquares += static_cast<double>(fValue) * fValue;
+        if (fValue <= kfMinOnsetStrength)
+            continue;
+        bool bPeak = true;
+        for (int j = std::max(0, t - kiOnsetNeighbourhood);
+             j <= std::min(iFrames - 1, t + kiOnsetNeighbourhood); ++j)
+            if (m_afOnset[static_cast<size_t>(j)] > fValue ||
+                (j < t && m_afOnset[static_cast<size_t>(j)] == fValue))
+                bPeak = false;
+        iNumOfOnsets += bPeak ? 1 : 0;
+    }
+    const float fSpread = static_cast<float>(std::sqrt(dSquares / iFrames));
+    if (fSpread > 0.F)
+        for (float& fValue : m_afOnset)
+            fValue /= fSpread;
+    return iNumOfOnsets;
+}
+
+int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward, bool bTempoAdapt)
+{
+    if (!m_bIsReady || m_iNumOfOnsets <= 6)
+        return kNotReady;
+    const int iFrames = static_cast<int>(m_asFrames.size());
+    float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), iFrames, m_fTempoEstimate);
+    // Without a periodicity (noise, a single hit) there are no beats, unless the caller named a
+    // tempo.
+    if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
+        fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
+    if (!(fPeriod > 0.F))
+    {
+        BuildTrackedList(0, iStartPos, bKeepBackward);
+        BuildStraightList();
+        m_bIsProcessed = true;
+        return kNoError;
+    }
+    const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
+    m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
+    const float fTightness =
+        fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
+    // Beats exist where the music does: the sequence ends at the last clear onset (not in a
+    // fading tail) and starts at the first one.
+    int iFirstOnset = 0, iLastOnset = iFrames - 1;
+    while (iFirstOnset < iFrames - 1 && m_afOnset[static_cast<size_t>(iFirstOnset)] < kfEdgeOnsetStrength)
+        ++iFirstOnset;
+    while (iLastOnset > iFirstOnset && m_afOnset[static_cast<size_t>(iLastOnset)] < kfEdgeOnsetStrength)
+        --iLastOnset;
+    const int iTracked = std::min(iFrames, iLastOnset + 1 + kiEdgeSlack);
+    int iNumOfBeats = m_CBeatProgram.Track(m_afOnset.data(), m_afPeriod.data(), iTracked, fTightness,
+                                           m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
+    int iLeading = 0;
+    while (iLeading < iNumOfBeats &&
+           m_aiBeatFrames[static_cast<size_t>(iLeading)] < iFirstOnset - kiEdgeSlack)
+        ++iLeading;
+    std::copy(m_aiBeatFrames.begin() + iLeading, m_aiBeatFrames.begin() + iNumOfBeats,
+              m_aiBeatFrames.begin());
+    iNumOfBeats -= iLeading;
+    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
+    BuildStraightList();
+    m_bIsProcessed = true;
+    return kNoError;
+}
+
+float CryvBEAT4::MaxFeatureNear(int iFrame, int iFeature, int iRadius) const
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
+    float fMax = 0.F;
+    for (int t = std::max(0, iFrame - iRadius); t <= std::min(iFrames - 1, iFrame + iRadius); ++t)
+    {
+        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
+        const float fValue = iFeature == 0   ? sFrame.transitionEnergy
+                             : iFeature == 1 ? sFrame.bpm
+                                             : sFrame.probability;
+        fMax = std::max(fMax, fValue);
+    }
+    return fMax;
+}
+
+float CryvBEAT4::BeatTempoAt(int iMark) const
+{
+    const std::vector<stBeatInfoEntry>& asList = m_asLists[kTempoVariable];
+    const int iNum = static_cast<int>(asList.size());
+    if (iNum < 2)
+        return 0.F;
+    // One beat is two marks; at the ends one mark interval stands for half a beat.
+    const int iFrom = std::max(0, iMark - 1), iTo = std::min(iNum - 1, iMark + 1);
+    const float fHalfBeats = static_cast<float>(iTo - iFrom) * .5F;
+    const float fSpan = static_cast<float>(asList[static_cast<size_t>(iTo)].position -
+                                           asList[static_cast<size_t>(iFrom)].position);
+    return fSpan > 0.F ? 60.F * static_cast<float>(m_iSampleRate) * fHalfBeats / fSpan : 0.F;
+}
+
+void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward)
+{
+    std::vector<stBeatInfoEntry>& asList = m_asLists[kTempoVariable];
+    asList.clear();
+    int iNumOfMarks = 0;
+    for (int i = 0; i < iNumOfBeats; ++i)
+    {
+        const int iFrame = m_aiBeatFrames[static_cast<size_t>(i)];
+        m_aiMarkFrames[static_cast<size_t>(iNumOfMarks)] = iFrame;
+        asList.push_back({iFrame * m_iHop, m_afOnset[static_cast<size_t>(iFrame)], 0.F, 0.F});
+        ++iNumOfMarks;
+        if (i + 1 == iNumOfBeats)
+            break;
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        const int iMid = (iFrame + iNext) / 2;
+        m_aiMarkFrames[static_cast<size_t>(iNumOfMarks)] = iMid;
+        asList.push_back(
+            {(iFrame * m_iHop + iNext * m_iHop) / 2, m_afOnset[static_cast<size_t>(iMid)], 0.F, 0.F});
+        ++iNumOfMarks;
+    }
+    for (int j = 0; j < iNumOfMarks; ++j)
+    {
+        const int iFrame = m_aiMarkFrames[static_cast<size_t>(j)];
+        m_afMarkFlux[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 0, kiFeatureRadius);
+        m_afMarkLow[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 1, kiFeatureRadius);
+        m_afMarkHarmonic[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 2, kiHarmonicRadius);
+    }
+    for (int j = 0; j < iNumOfMarks; ++j)
+    {
+        stBeatInfoEntry& sMark = asList[static_cast<size_t>(j)];
+        sMark.bpm = BeatTempoAt(j);
+        sMark.probability = std::min(1.F, sMark.transitionEnergy / kfFullProbabilityStrength);
+    }
+    DecideMeter();
+
+    int iDropped = 0;
+    if (iStartPos > 0 && !bKeepBackward)
+    {
+        while (iDropped < iNumOfMarks && asList[static_cast<size_t>(iDropped)].position < iStartPos)
+            ++iDropped;
+        asList.erase(asList.begin(), asList.begin() + iDropped);
+    }
+    const int iMarksPerBar = m_sMeter.iMarksPerBar;
+    m_aiFirstDownbeat[kTempoVariable] =
+        iMarksPerBar > 0 ? PositiveModulo(m_sMeter.iDownbeatMark - iDropped, iMarksPerBar) : 0;
+
+    // The dominant tempo: the median beat tempo of the beats.
+    int iNumOfValues = 0;
+    for (size_t j = static_cast<size_t>(PositiveModulo(m_aiFirstDownbeat[kTempoVariable], 2));
+         j < asList.size(); j += 2)
+        if (asList[j].bpm > 0.F)
+            m_afSortScratch[static_cast<size_t>(iNumOfValues++)] = asList[j].bpm;
+    m_fOverallTempo = 0.F;
+    if (iNumOfValues > 0)
+    {
+        std::nth_element(m_afSortScratch.begin(), m_afSortScratch.begin() + iNumOfValues / 2,
+                         m_afSortScratch.begin() + iNumOfValues);
+        m_fOverallTempo = m_afSortScratch[static_cast<size_t>(iNumOfValues / 2)];
+    }
+    m_iDownbeatPos = 0;
+    m_iMeterPeriod = 0;
+    if (!asList.empty() && iMarksPerBar > 0 && m_fOverallTempo > 0.F)
+    {
+        m_iDownbeatPos =
+            asList[std::min(asList.size() - 1, static_cast<size_t>(m_aiFirstDownbeat[kTempoVariable]))]
+                .position;
+        m_iMeterPeriod =
+            static_cast<int>(std::lround(30. * m_iSampleRate * m_sMeter.iMarksPerBar / m_fOverallTempo));
+    }
+}
+
+void CryvBEAT4::DecideMeter()
+{
+    const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
+    m_sMeter = CMeterVote::Decide(m_afMarkLow.data(), m_afMarkHarmonic.data(), m_afMarkFlux.data(),
+                                  iNumOfMarks, m_bIsBeatMusic);
+    if (m_sMeter.iMarksPerBar == 0)
+        m_sMeter.iDownbeatMark = m_sMeter.iBeatParity;
+}
+
+void CryvBEAT4::BuildStraightList()
+{
+    const std::vector<stBeatInfoEntry>& asTracked = m_asLists[kTempoVariable];
+    std::vector<stBeatInfoEntry>& asStraight = m_asLists[kTempoStraight];
+    asStraight.clear();
+    m_fStraightTempo = 0.F;
+    m_aiFirstDownbeat[kTempoStraight] = 0;
+    // Least-squares line through the beats (the marks of the downbeat's parity).
+    const size_t iParity = static_cast<size_t>(m_aiFirstDownbeat[kTempoVariable] % 2);
+    double dN = 0., dSumK = 0., dSumP = 0., dSumKK = 0., dSumKP = 0.;
+    for (size_t j = iParity, k = 0; j < asTracked.size(); j += 2, ++k)
+    {
+        const double dK = static_cast<double>(k), dP = asTracked[j].position;
+        dN += 1.;
+        dSumK += dK;
+        dSumP += dP;
+        dSumKK += dK * dK;
+        dSumKP += dK * dP;
+    }
+    const double dDenominator = dN * dSumKK - dSumK * dSumK;
+    if (dN < 2. || !(dDenominator > 0.))
+        return;
+    const double dBeat = (dN * dSumKP - dSumK * dSumP) / dDenominator;
+    const double dFirst = (dSumP - dBeat * dSumK) / dN;
+    if (!(dBeat > 1.))
+        return;
+    m_fStraightTempo = static_cast<float>(60. * m_iSampleRate / dBeat);
+    const double dHalf = .5 * dBeat;
+    // The grid spans the tracked list; its mark 0 lies on the first tracked beat's line position
+    // minus whole half beats down to the first tracked mark.
+    const double dStart = asTracked.front().position;
+    const double dEnd = asTracked.back().position;
+    double dPos = dFirst - std::floor((dFirst - dStart) / dHalf) * dHalf;
+    // Marks before the first sample cannot be played.
+    while (dPos < 0.)
+        dPos += dHalf;
+    const int iMarksPerBar = m_sMeter.iMarksPerBar;
+    const double dDownbeat = m_iDownbeatPos;
+    double dBestDistance = 1e300;
+    for (int k = 0; dPos <= dEnd + .5 * dHalf && asStraight.size() < asStraight.capacity();
+         ++k, dPos += dHalf)
+    {
+        asStraight.push_back({static_cast<int>(std::lround(dPos)), 0.F, m_fStraightTempo, 1.F});
+        if (std::fabs(dPos - dDownbeat) < dBestDistance)
+        {
+            dBestDistance = std::fabs(dPos - dDownbeat);
+            m_aiFirstDownbeat[kTempoStraight] = iMarksPerBar > 0 ? k % iMarksPerBar : 0;
+        }
+    }
+}

@@ -1,0 +1,205 @@
+// The decision stages of engine version 4 on small hand-made inputs: tempo picker, local tempo
+// and beat dynamic program, meter vote, and the beat phase of the whole engine.
+#include "ryvBEAT/BeatDynamicProgram.h"
+#include "ryvBEAT/MeterVote.h"
+#include "ryvBEAT/TempoPicker.h"
+#include "ryvBEAT/ryvBEAT_If.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+const float kfFrameRate = 100.F;
+
+// An onset function with a pulse (a frame of iWidth) at every beat; bAccentEveryOther doubles
+// every second pulse, the temptation to report half the tempo.
+std::vector<float> PulseTrain(float fBpm, float fSeconds, bool bAccentEveryOther)
+{
+    std::vector<float> af(static_cast<size_t>(fSeconds * kfFrameRate), 0.F);
+    const double dPeriod = 60. * kfFrameRate / fBpm;
+    int k = 0;
+    for (double dPos = 10.; dPos < static_cast<double>(af.size()); dPos += dPeriod, ++k)
+        af[static_cast<size_t>(std::lround(dPos)) % af.size()] = bAccentEveryOther && k % 2 == 0 ? 2.F : 1.F;
+    return af;
+}
+
+float PickBpm(const std::vector<float>& afOnset, float fHintBpm)
+{
+    CTempoPicker CPicker;
+    EXPECT_TRUE(CPicker.Prepare(static_cast<int>(afOnset.size()), kfFrameRate));
+    const float fPeriod = CPicker.PickPeriod(afOnset.data(), static_cast<int>(afOnset.size()), fHintBpm);
+    return fPeriod > 0.F ? 60.F * kfFrameRate / fPeriod : 0.F;
+}
+
+TEST(TempoPicker, FastPulsesKeepTheirTempo)
+{
+    // Relative tolerance: a tenth of a frame on the period, refined over four periods.
+    const float kfTolerance = .01F;
+    struct
+    {
+        float fBpm;
+        bool bAccent;
+    } const asCases[] = {{176.F, false}, {150.F, false}, {66.F, false}, {120.F, true}, {96.F, true}};
+    for (const auto& sCase : asCases)
+    {
+        const float fBpm = PickBpm(PulseTrain(sCase.fBpm, 30.F, sCase.bAccent), 0.F);
+        EXPECT_NEAR(fBpm / sCase.fBpm, 1.F, kfTolerance) << sCase.fBpm << (sCase.bAccent ? " accented" : "");
+    }
+}
+
+TEST(TempoPicker, HintSelectsTheMetricalLevel)
+{
+    const std::vector<float> afOnset = PulseTrain(176.F, 30.F, true);
+    EXPECT_NEAR(PickBpm(afOnset, 90.F), 88.F, 1.F);
+    EXPECT_NEAR(PickBpm(afOnset, 170.F), 176.F, 1.F);
+}
+
+TEST(TempoPicker, NothingPeriodicGivesNoTempo)
+{
+    EXPECT_EQ(PickBpm(std::vector<float>(3000, 0.F), 0.F), 0.F);
+    EXPECT_EQ(PickBpm(std::vector<float>(3000, 1.F), 0.F), 0.F);
+}
+
+TEST(BeatDynamicProgram, FollowsATempoStep)
+{
+    // 20 s at 120 BPM (50 frames), then 20 s at about 140 BPM (43 frames).
+    std::vector<float> afOnset(4000, 0.F);
+    std::vector<int> aiPulses;
+    for (int t = 20; t < 2000; t += 50)
+        aiPulses.push_back(t);
+    for (int t = aiPulses.back() + 43; t < 4000; t += 43)
+        aiPulses.push_back(t);
+    for (int t : aiPulses)
+        afOnset[static_cast<size_t>(t)] = 1.F;
+
+    CTempoPicker CPicker;
+    ASSERT_TRUE(CPicker.Prepare(4000, kfFrameRate));
+    const float fPeriod = CPicker.PickPeriod(afOnset.data(), 4000, 0.F);
+    ASSERT_GT(fPeriod, 40.F);
+    ASSERT_LT(fPeriod, 53.F);
+    std::vector<float> afPeriod(4000);
+    CPicker.TrackLocalPeriod(afOnset.data(), 4000, fPeriod, CTempoPicker::kfDefaultStepCost, afPeriod.data());
+    EXPECT_NEAR(afPeriod[500], 50.F, 1.F);
+    EXPECT_NEAR(afPeriod[3500], 43.F, 1.F);
+
+    CBeatDynamicProgram CProgram;
+    ASSERT_TRUE(CProgram.Prepare(4000));
+    std::vector<int> aiBeats(200);
+    const int iNum = CProgram.Track(afOnset.data(), afPeriod.data(), 4000,
+                                    CBeatDynamicProgram::kfDefaultTightness, aiBeats.data(), 200);
+    // Every pulse is a beat and no beat lies elsewhere.
+    int iHits = 0;
+    for (int i = 0; i < iNum; ++i)
+        for (int t : aiPulses)
+            iHits += std::abs(aiBeats[static_cast<size_t>(i)] - t) <= 1 ? 1 : 0;
+    EXPECT_GE(iHits, static_cast<int>(aiPulses.size()) - 1);
+    EXPECT_LE(iNum, static_cast<int>(aiPulses.size()) + 1);
+}
+
+// Mark features of nBars bars of iBeatsPerBar beats: a harmonic change and a bass stroke on the
+// downbeat (beat iDownbeatBeat of the first bar), equal onsets elsewhere, and loud off-beat hats
+// when bLoudOffbeats.
+struct stMarks
+{
+    std::vector<float> afLow, afHarmonic, afFlux;
+};
+stMarks BarMarks(int iBeatsPerBar, int iDownbeatBeat, int iNumOfBars)
+{
+    stMarks s;
+    const int iNumOfMarks = 2 * iBeatsPerBar * iNumOfBars;
+    for (int j = 0; j < iNumOfMarks; ++j)
+    {
+        const bool bBeat = j % 2 == 0;
+        const bool bDownbeat = bBeat && (j / 2) % iBeatsPerBar == iDownbeatBeat;
+        s.afLow.push_back(bDownbeat ? 3.F : bBeat ? 1.F : .2F);
+        s.afHarmonic.push_back(bDownbeat ? .5F : .05F);
+        s.afFlux.push_back(bBeat ? 30.F : 10.F);
+    }
+    return s;
+}
+
+TEST(MeterVote, BarLengthAndDownbeatFromAccents)
+{
+    for (int iBeatsPerBar : {2, 3, 4, 5, 7})
+        for (int iDownbeat : {0, 1})
+        {
+            const stMarks s = BarMarks(iBeatsPerBar, iDownbeat, 12);
+            const CMeterVote::stDecision sDecision =
+                CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
+                                   static_cast<int>(s.afLow.size()), false);
+            EXPECT_EQ(sDecision.iMarksPerBar, 2 * iBeatsPerBar) << iBeatsPerBar << "/" << iDownbeat;
+            EXPECT_EQ(sDecision.iDownbeatMark, 2 * iDownbeat) << iBeatsPerBar << "/" << iDownbeat;
+            EXPECT_EQ(sDecision.iBeatParity, 0);
+        }
+}
+
+TEST(MeterVote, TooFewMarksDecideNoBar)
+{
+    const stMarks s = BarMarks(4, 0, 1);
+    EXPECT_EQ(CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
+                                 static_cast<int>(s.afLow.size()), false)
+                  .iMarksPerBar,
+              0);
+}
+
+// A kick drum (decaying 55 Hz sine) on every beat and a hi-hat (decaying high-passed noise,
+// twice the kick's peak) on every off-beat, 120 BPM.
+std::vector<float> KicksAndLoudOffbeatHats(int iSampleRate, float fSeconds, std::vector<int>& aiKicks)
+{
+    std::vector<float> af(static_cast<size_t>(fSeconds * static_cast<float>(iSampleRate)), 0.F);
+    const int iBeat = iSampleRate / 2;
+    unsigned uNoise = 12345u;
+    float fPrevious = 0.F;
+    for (int iStart = iSampleRate / 4; iStart + iBeat < static_cast<int>(af.size()); iStart += iBeat)
+    {
+        aiKicks.push_back(iStart);
+        for (int n = 0; n < iSampleRate / 5; ++n)
+            af[static_cast<size_t>(iStart + n)] += .4F * std::exp(-n / (.05F * iSampleRate)) *
+                                                   std::sin(2.F * 3.14159265F * 55.F * n / iSampleRate);
+        const int iHat = iStart + iBeat / 2;
+        for (int n = 0; n < iSampleRate / 20; ++n)
+        {
+            uNoise = uNoise * 1664525u + 1013904223u;
+            const float fWhite = static_cast<float>(uNoise >> 8) / 8388608.F - 1.F;
+            af[static_cast<size_t>(iHat + n)] +=
+                .8F * std::exp(-n / (.01F * iSampleRate)) * (fWhite - fPrevious);
+            fPrevious = fWhite;
+        }
+    }
+    return af;
+}
+
+TEST(EngineV4Phase, LoudOffbeatHatsLeaveTheBeatsOnTheKicks)
+{
+    const int iSampleRate = 44100;
+    std::vector<int> aiKicks;
+    std::vector<float> afSignal = KicksAndLoudOffbeatHats(iSampleRate, 24.F, aiKicks);
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, iSampleRate, 1, CryvBEAT_If::kEngineV4, 30.F), 0);
+    for (size_t i = 0; i < afSignal.size(); i += 1024)
+    {
+        float* pf = afSignal.data() + i;
+        pCEngine->PreAnalysis(&pf, static_cast<int>(std::min<size_t>(1024, afSignal.size() - i)));
+    }
+    ASSERT_EQ(pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(pCEngine->Process(0.F, 0, false, false), 0);
+    EXPECT_NEAR(pCEngine->GetOverallTempo(CryvBEAT_If::kTempoVariable), 120.F, 1.5F);
+    const int iIndex = pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable);
+    const int iParity = pCEngine->GetFirstDownBeatEstimate(iIndex, CryvBEAT_If::kTempoVariable) % 2;
+    const int iNum = pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable);
+    int iOnKick = 0, iNumOfBeats = 0;
+    for (int i = iParity; i < iNum; i += 2, ++iNumOfBeats)
+    {
+        stBeatInfo sBeat = {};
+        ASSERT_EQ(pCEngine->GetBeatMark(&sBeat, i, CryvBEAT_If::kTempoVariable), 0);
+        for (int iKick : aiKicks)
+            iOnKick += std::abs(sBeat.position - iKick) < iSampleRate / 40 ? 1 : 0;
+    }
+    EXPECT_GE(iOnKick, iNumOfBeats - 2);
+    CryvBEAT_If::DestroyInstance(pCEngine);
+}
+} // namespace
