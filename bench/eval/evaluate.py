@@ -5,6 +5,11 @@ shared machine hit all alike), and scores the results against the ground
 truth with mir_eval.
 
     evaluate.py CORPUS_DIR OUT.json --ryvbeat PATH --qm-host PATH --js-dir DIR --node-path DIR
+                [--systems KEY...]
+
+--systems scores only the systems named by key (v4, v3, v0, aubio, qm,
+essentia, music-tempo) for a quick look; by default every system runs. Our
+engine runs in every version the analyser offers (`ryvbeat analyze --help`).
 
 A corpus without ground truth (the robustness files) is only run: the results
 record each system's tempo and beats there.
@@ -35,7 +40,7 @@ TEMPO_TOLERANCE = 0.04      # relative tempo (and bar length) error counted as c
 # triple/third of compound and ternary meters)
 TEMPO_FACTORS = (1.0, 2.0, 0.5, 3.0, 1.0 / 3.0)
 # Marks per bar the display needs for each written meter (eighth notes per bar)
-EXPECTED_INDEX = {"4/4": 8, "3/4": 6, "2/4": 4, "6/8": 6, "5/4": 10, "7/8": 7}
+EXPECTED_INDEX = {"4/4": 8, "3/4": 6, "2/4": 4, "6/8": 6, "12/8": 12, "5/4": 10, "7/8": 7}
 
 
 def beat_scores(ref, est):
@@ -115,10 +120,17 @@ def main():
     ap.add_argument("--qm-host", required=True)
     ap.add_argument("--js-dir", required=True, help="folder of the Node peers' scripts")
     ap.add_argument("--node-path", required=True, help="node_modules folder of the npm peers")
+    ap.add_argument("--systems", nargs="+", metavar="KEY", help="run only these systems (default: all)")
     args = ap.parse_args()
     with open(os.path.join(args.corpus_dir, "corpus.json")) as f:
         corpus = json.load(f)
     systems = all_systems(args.ryvbeat, args.qm_host, args.js_dir, args.node_path)
+    if args.systems:
+        known = [s.key for s in systems]
+        unknown = [k for k in args.systems if k not in known]
+        if unknown:
+            ap.error(f"unknown system {', '.join(unknown)}; known here: {', '.join(known)}")
+        systems = [s for s in systems if s.key in args.systems]
     missing = {s.key: s.available() for s in systems if s.available()}
     for key, why in missing.items():
         print(f"evaluate: {key} not run: {why}", file=sys.stderr)

@@ -43,15 +43,27 @@ GENERATOR_VERSION = 4
 # fluidsynth's settings, pinned so that neither a user's configuration file
 # (-f /dev/null skips ~/.fluidsynth) nor a changed default moves a render: the
 # player clocked by samples, not the system clock; one synthesis thread; all
-# samples loaded up front; reverb and chorus on (both deterministic); 16-bit
-# little-endian WAV (its dither table is fixed within the process).
+# samples loaded up front; 16-bit little-endian WAV (its dither table is fixed
+# within the process).
 FLUIDSYNTH_SETTINGS = ["-f", "/dev/null", "-o", "player.timing-source=sample", "-o", "synth.cpu-cores=1",
-                       "-o", "synth.dynamic-sample-loading=0", "-o", "synth.reverb.active=1",
-                       "-o", "synth.chorus.active=1", "-T", "wav", "-O", "s16", "-E", "little"]
+                       "-o", "synth.dynamic-sample-loading=0"]
+FLUIDSYNTH_OUTPUT = ["-T", "wav", "-O", "s16", "-E", "little"]
+# The effects of a corpus that names none: reverb and chorus on at fluidsynth's
+# defaults (both deterministic). A corpus may set EFFECTS, a list of
+# "setting=value" strings, to render through another room.
+DEFAULT_EFFECTS = ["synth.reverb.active=1", "synth.chorus.active=1"]
+# Notes never move closer than this to the start of the file, so no jitter
+# pulls a note before the renderer's first sample.
+JITTER_LIMIT_SIGMAS = 2.5
+
+
+def effects(corpus):
+    return getattr(corpus, "EFFECTS", DEFAULT_EFFECTS)
 
 
 def render(corpus, mid_path, wav_path):
-    subprocess.run(["fluidsynth", "-ni", "-q", *FLUIDSYNTH_SETTINGS, "-F", wav_path,
+    options = [arg for setting in effects(corpus) for arg in ("-o", setting)]
+    subprocess.run(["fluidsynth", "-ni", "-q", *FLUIDSYNTH_SETTINGS, *options, *FLUIDSYNTH_OUTPUT, "-F", wav_path,
                     "-r", str(corpus.SAMPLE_RATE), "-g", str(corpus.GAIN), corpus.SOUNDFONT, mid_path],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -129,12 +141,58 @@ class TempoMap:
             self.points.append((tick, seconds, tempo))
             last_tick, last_tempo = tick, tempo
 
+    def ticks_per_second(self, tick):
+        base = self.points[0]
+        for p in self.points:
+            if p[0] <= tick:
+                base = p
+        return self.tpq * 1e6 / base[2]
+
     def seconds(self, tick):
         base = self.points[0]
         for p in self.points:
             if p[0] <= tick:
                 base = p
         return base[1] + (tick - base[0]) * base[2] / 1e6 / self.tpq
+
+
+def jitter_notes(mid, tempo_map, sigma_s, seed):
+    """Moves every note (its start and its end together) by a seeded random
+    time drawn from a normal distribution of standard deviation sigma_s, cut
+    at JITTER_LIMIT_SIGMAS: players are never exactly on the grid, while the
+    truth stays the tempo map. Returns the number of notes moved."""
+    rng = np.random.default_rng(seed)
+    moved = 0
+    for track in mid.tracks:
+        tick, events = 0, []
+        for msg in track:
+            tick += msg.time
+            events.append([tick, msg])
+        open_shift = {}  # (channel, note) -> shifts of the notes sounding, oldest first
+        for ev in events:
+            msg = ev[1]
+            if msg.type == "note_on" and msg.velocity > 0:
+                shift_s = float(np.clip(rng.normal(0.0, sigma_s), -JITTER_LIMIT_SIGMAS * sigma_s,
+                                        JITTER_LIMIT_SIGMAS * sigma_s))
+                # Seconds to ticks at the tempo where the note starts
+                ticks_per_s = tempo_map.ticks_per_second(ev[0])
+                shift = int(round(shift_s * ticks_per_s))
+                open_shift.setdefault((msg.channel, msg.note), []).append(shift)
+                ev[0] = max(0, ev[0] + shift)
+                moved += 1
+            elif msg.type == "note_off" or (msg.type == "note_on" and msg.velocity == 0):
+                shifts = open_shift.get((msg.channel, msg.note))
+                if shifts:
+                    ev[0] = max(0, ev[0] + shifts.pop(0))
+        # A stable sort keeps the order of events at one tick; an end moved
+        # before its start's new place is kept after it.
+        events.sort(key=lambda e: e[0])
+        track.clear()
+        last = 0
+        for tick, msg in events:
+            track.append(msg.copy(time=tick - last))
+            last = tick
+    return moved
 
 
 def first_note_s(mid, tempo_map):
@@ -180,8 +238,15 @@ def mma_source(corpus, piece, index):
 
 
 def describe(corpus, piece, index):
-    text = json.dumps([GENERATOR_VERSION, corpus.NAME, corpus.SEED, piece.__dict__, index, corpus.SAMPLE_RATE,
-                       corpus.GAIN, os.path.basename(corpus.SOUNDFONT)], sort_keys=True)
+    fields = dict(piece.__dict__)
+    # What a corpus leaves at its default stays out, so the keys of the older corpora do not change.
+    if not fields["jitter_ms"]:
+        del fields["jitter_ms"]
+    described = [GENERATOR_VERSION, corpus.NAME, corpus.SEED, fields, index, corpus.SAMPLE_RATE,
+                 corpus.GAIN, os.path.basename(corpus.SOUNDFONT)]
+    if effects(corpus) != DEFAULT_EFFECTS:
+        described.append(effects(corpus))
+    text = json.dumps(described, sort_keys=True)
     return hashlib.sha1(text.encode()).hexdigest()
 
 
@@ -197,6 +262,10 @@ def make_piece(corpus, piece, index, outdir, render_offset):
     run_mma(mma_path, mid_path)
     mid = mido.MidiFile(mid_path)
     tmap = TempoMap(mid)
+    if piece.jitter_ms:
+        # Its own seed, apart from mma's, so either can change without moving the other.
+        jitter_notes(mid, tmap, piece.jitter_ms / 1000.0, corpus.SEED * 1000 + index)
+        mid.save(mid_path)
     raw_wav = wav_path + ".raw.wav"
     render(corpus, mid_path, raw_wav)
     frames, rate = read_wav(raw_wav)
@@ -250,6 +319,8 @@ def make_piece(corpus, piece, index, outdir, render_offset):
         "beat_positions": positions,
         "downbeats": [round(b, 6) for b, p in zip(beats, positions) if p == 1],
     }
+    if piece.jitter_ms:
+        truth["jitter_ms"] = piece.jitter_ms
     with open(truth_path, "w") as f:
         json.dump(truth, f)
     return truth

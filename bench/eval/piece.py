@@ -23,17 +23,29 @@ class Piece:
     # Tempo changes: (bar, new musical tempo, ramp length in beats; 0 = at once)
     changes: list = field(default_factory=list)
     custom: str = ""    # name of a groove defined by the corpus itself
+    # Standard deviation of a seeded random shift of every note (ms), on top of
+    # the groove's own humanisation; the truth stays the tempo map.
+    jitter_ms: float = 0.0
 
 
-# Written meter -> (musical beats per bar, groove bar in MIDI quarters, quarters per beat)
+# Written meter, with a suffix where a groove writes it in other note values ->
+# (musical beats per bar, groove bar in MIDI quarters, quarters per beat)
 METER_LAYOUTS = {
     "4/4": (4, 4, 1.0), "3/4": (3, 3, 1.0), "2/4": (2, 2, 1.0),
     "5/4": (5, 5, 1.0), "7/8": (7, 7, 1.0),
     "6/8q": (2, 2, 1.0),    # groove bar = 2 quarters, each a dotted quarter
     "6/8e": (2, 6, 3.0),    # groove bar = 6 quarters, each an eighth
+    "6/8h": (2, 3, 1.5),    # groove bar = 3 quarters, each two eighths
+    "12/8q": (4, 4, 1.0),   # groove bar = 4 quarters in triplets, each a dotted quarter
+    "12/8e": (4, 12, 3.0),  # groove bar = 12 quarters, each an eighth
 }
+
+
+def written_meter(layout):
+    """The written meter of a layout name: "6/8e" -> "6/8", "12/8q" -> "12/8"."""
+    return layout.rstrip("qeh")
 
 
 def piece(name, groove, meter, tempo, seconds, **kw):
     bpb, time, unit = METER_LAYOUTS[meter]
-    return Piece(name, groove, meter[:3], bpb, time, unit, tempo, seconds, **kw)
+    return Piece(name, groove, written_meter(meter), bpb, time, unit, tempo, seconds, **kw)

@@ -24,11 +24,11 @@ import matplotlib.pyplot as plt  # noqa: E402
 import matplotlib.ticker  # noqa: E402
 import numpy as np  # noqa: E402
 
-METERS = ["4/4", "3/4", "2/4", "6/8", "5/4", "7/8"]
+METERS = ["4/4", "3/4", "2/4", "6/8", "12/8", "5/4", "7/8"]
 # Tempo ratios named in the counts; the rest is "other"
 RATIOS = [(1.0, "×1"), (2.0, "×2"), (0.5, "×½"), (3.0, "×3"), (1 / 3, "×⅓"), (1.5, "×3/2"), (2 / 3, "×2/3")]
 RATIO_TOLERANCE = 0.04
-OURS = ("v3", "v0")
+OURS = ("v4", "v3", "v0")
 
 
 def machine():
@@ -111,8 +111,11 @@ def summary_table(results):
 def per_meter_table(results):
     rows = results["rows"]
     systems = running(results)
-    lines = ["| meter | files | " + " | ".join(s["label"] for s in systems) + " |",
-             "|---|---|" + "---|" * len(systems)]
+    keys = [s["key"] for s in systems]
+    # A new engine version must not lose beat F in any meter class: its difference to v3, per meter
+    compare = "v4" in keys and "v3" in keys
+    lines = ["| meter | files | " + " | ".join(s["label"] for s in systems) + (" | v4 − v3 beat F |" if compare else " |"),
+             "|---|---|" + "---|" * (len(systems) + compare)]
     for m in METERS:
         sub = [r for r in rows if r["piece"]["meter"] == m]
         if not sub:
@@ -121,6 +124,8 @@ def per_meter_table(results):
         for sy in systems:
             s = summary(sub, sy["key"])
             cells.append(f"{pct(s['f'])} / {pct(s['amlt'])} / {pct(s['acc2'])}")
+        if compare:
+            cells.append(f"{100 * (summary(sub, 'v4')['f'] - summary(sub, 'v3')['f']):+.1f}")
         lines.append(f"| {m} | {len(sub)} | " + " | ".join(cells) + " |")
     return lines
 
@@ -172,19 +177,26 @@ def offset_table(results):
     return lines
 
 
+def newest_ours(results):
+    """The key of the newest version of our engine in this run, or None."""
+    keys = [s["key"] for s in running(results)]
+    return next((k for k in OURS if k in keys), None)
+
+
 def worse_than_peers(results):
     peers = [s for s in running(results) if s["key"] not in OURS]
-    if not any(s["key"] == "v3" for s in running(results)) or not peers:
+    key = newest_ours(results)
+    if key is None or not peers:
         return ["- (not run)"]
     lines = []
     for r in results["rows"]:
-        ours = r["v3"]["score"]
+        ours = r[key]["score"]
         best = max(peers, key=lambda s: r[s["key"]]["score"]["beats"]["f"])
         peer = r[best["key"]]["score"]
         if ours["beats"]["f"] < peer["beats"]["f"] - 0.05:
             p = r["piece"]
-            lines.append(f"- {p['name']} ({p['meter']}, {p['style']}, {p['tempo_bpm']:.0f} BPM): v3 beat F "
-                         f"{ours['beats']['f']:.2f} at {r['v3']['result']['tempo']:.1f} BPM "
+            lines.append(f"- {p['name']} ({p['meter']}, {p['style']}, {p['tempo_bpm']:.0f} BPM): {key} beat F "
+                         f"{ours['beats']['f']:.2f} at {r[key]['result']['tempo']:.1f} BPM "
                          f"({ratio_name(ours['tempo']['ratio'])}); best peer {best['label']} "
                          f"{peer['beats']['f']:.2f} at {r[best['key']]['result']['tempo']:.1f} BPM"
                          + (" (the piece changes tempo)" if p["tempo_changes"] else ""))
@@ -268,9 +280,9 @@ def plots(results, outdir):
         ax.plot(grid, grid * factor, style, color="grey", linewidth=0.7)
     ax.set_xscale("log")
     ax.set_yscale("log")
-    ax.set_xlim(50, 200)
+    ax.set_xlim(50, 260)
     ax.set_ylim(20, 600)
-    ax.set_xticks([60, 80, 100, 120, 150, 180])
+    ax.set_xticks([60, 80, 100, 120, 150, 180, 240])
     ax.set_yticks([30, 60, 100, 150, 200, 300, 500])
     for axis in (ax.xaxis, ax.yaxis):
         axis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
@@ -298,7 +310,8 @@ def corpus_section(results, outdir):
     corpus = results["corpus"]
     audio_s = sum(r["piece"]["duration_s"] for r in rows)
     md = [f"## Corpus {corpus['name']}: {corpus['title']}", "",
-          f"{len(rows)} pieces, {audio_s / 60:.1f} min of audio (44.1 kHz stereo), meters: "
+          f"{len(rows)} pieces, {audio_s / 60:.1f} min of audio "
+          f"({corpus.get('sample_rate', 44100) / 1000:g} kHz stereo), meters: "
           + ", ".join(f"{m} ×{sum(r['piece']['meter'] == m for r in rows)}" for m in METERS
                       if any(r["piece"]["meter"] == m for r in rows))
           + f"; seed {corpus.get('seed')}; {checksum_line(corpus)}.", ""]
@@ -310,7 +323,8 @@ def corpus_section(results, outdir):
     md += ["", "### Timing of the beats", "", "Median signed offset of the estimated beats from the true beats, "
            "over the files where the system has the right tempo (Acc1) and beat F above 0.9; a large constant "
            "value means a shifted beat list.", ""] + offset_table(results)
-    md += ["", "### Where v3 is worse than the best peer on the file (beat F lower by more than 0.05)", ""]
+    md += ["", f"### Where {newest_ours(results) or 'our engine'} is worse than the best peer on the file "
+           "(beat F lower by more than 0.05)", ""]
     md += worse_than_peers(results)
     bpm, fm = per_file_tables(results)
     md += ["", "### Per file: tempo (BPM)", ""] + bpm + ["", "### Per file: beat F", ""] + fm
@@ -318,6 +332,25 @@ def corpus_section(results, outdir):
     md += ["", f"![per-file F-measure](fmeasure-{name}.png)", "", f"![tempo](tempo-{name}.png)", ""]
     plots(results, outdir)
     return md
+
+
+def overview_table(all_results):
+    names = [r["corpus"]["name"] for r in all_results]
+    labels = []
+    for results in all_results:
+        labels += [s["label"] for s in running(results) if s["label"] not in labels]
+    lines = ["| system | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    for label in labels:
+        cells = []
+        for results in all_results:
+            sy = next((s for s in running(results) if s["label"] == label), None)
+            if sy is None:
+                cells.append("not run")
+                continue
+            s = summary(results["rows"], sy["key"])
+            cells.append(f"{pct(s['f'])} / {pct(s['acc2'])} / {pct(s['db'])} / {pct(s['bar'])}")
+        lines.append(f"| {label} | " + " | ".join(cells) + " |")
+    return lines
 
 
 def systems_section(results):
@@ -348,6 +381,10 @@ def main():
           f"{first['created']}, commit {git_rev()}, {machine()}"
           + (f"; whole evaluation {args.elapsed_s / 60:.1f} min wall time" if args.elapsed_s else "") + ".", "",
           "## Systems", ""] + systems_section(first)
+    if len(all_results) > 1:
+        md += ["", "## Overview, per corpus", "",
+               "Beat F / tempo Acc2 / downbeat F / meter (bar length) of every system on each corpus; the "
+               "sections below give every figure.", ""] + overview_table(all_results)
     md += ["", "Figures in percent except × real time. Beat F-measure (70 ms), CMLt and AMLt from mir_eval, beats "
            "before 5 s trimmed. Our engine's beats are every second mark in the phase of the first downbeat. "
            "Tempo: each system's own overall tempo; Acc1 within 4 %, Acc2 also at ×2, ×½, ×3, ×⅓. Downbeat F "

@@ -1,5 +1,5 @@
-"""The systems the evaluation runs: our engine (versions 3 and 0, through the
-`ryvbeat` command-line analyser) and the peers. Each one analyses one file in
+"""The systems the evaluation runs: our engine (every version the `ryvbeat`
+command-line analyser offers: 4 where it is built in, 3 and 0) and the peers. Each one analyses one file in
 one process (two for aubio, whose tempo and beats are separate tools) and
 returns the same record:
 
@@ -19,6 +19,7 @@ status in its JSON).
 
 import json
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -244,10 +245,26 @@ class MusicTempo(NodePeer):
         return _record(tempo=float(out["tempo_bpm"]), beats=np.array(out["beats"], dtype=float))
 
 
+# Our engine versions, newest first; each runs where the analyser offers it.
+OUR_ENGINES = ("v4", "v3", "v0")
+
+
+def offered_engines(ryvbeat):
+    """The engine versions `ryvbeat analyze --help` names after --engine (for
+    example "v4|v3|v0"); v3 and v0 when it cannot be asked, so that a missing
+    build is reported as such by `Ours.available`."""
+    try:
+        out = subprocess.run([ryvbeat, "analyze", "--help"], capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return ["v3", "v0"]
+    found = re.search(r"--engine\s+([\w|]+)", out.stdout + out.stderr)
+    names = found.group(1).split("|") if found else []
+    return [e for e in OUR_ENGINES if e in names] or ["v3", "v0"]
+
+
 def all_systems(ryvbeat, qm_host, js_dir, node_path):
     return [
-        Ours(ryvbeat, "v3", "ryvBEAT v3"),
-        Ours(ryvbeat, "v0", "ryvBEAT v0"),
+        *(Ours(ryvbeat, e, f"ryvBEAT {e}") for e in offered_engines(ryvbeat)),
         Aubio(),
         QmBarBeat(qm_host),
         Essentia(os.path.join(js_dir, "essentia-rhythm.js"), node_path),

@@ -3,8 +3,9 @@ soundfont and random seed (or generates its files itself through `generate`);
 the checksums of its files are stored beside it in NAME.sha256, so a render
 that changes is noticed."""
 
-from . import gm_grooves, robustness
+from . import gm_grooves, groove_lab, robustness
 
-CORPORA = {m.NAME: m for m in (gm_grooves, robustness)}
+CORPORA = {m.NAME: m for m in (gm_grooves, groove_lab, robustness)}
 # The corpora with ground truth, scored for accuracy; the others are robustness input.
-MUSICAL = [gm_grooves.NAME]
+# gm-grooves is the one engines are tuned on; groove-lab is kept apart for reporting.
+MUSICAL = [gm_grooves.NAME, groove_lab.NAME]

@@ -9,6 +9,7 @@
 
 const { EssentiaWASM, Essentia } = require("essentia.js");
 const { readMonoWav } = require("./wav");
+const { resample } = require("./resample");
 
 // The algorithm is built for 44.1 kHz input.
 const RATE = 44100;
@@ -29,8 +30,7 @@ function main() {
   }
   const { mono, rate } = readMonoWav(path);
   const essentia = new Essentia(EssentiaWASM);
-  let signal = essentia.arrayToVector(mono);
-  if (rate !== RATE) signal = essentia.Resample(signal, rate, RATE).signal;
+  const signal = essentia.arrayToVector(resample(mono, rate, RATE));
   const rhythm = essentia.RhythmExtractor2013(signal, 208, "multifeature", 40);
   const beats = Array.from(essentia.vectorToArray(rhythm.ticks));
   let meter = 0;
