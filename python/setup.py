@@ -2,7 +2,8 @@
 
 The extension needs the engine, the engine driver and the analyser's file
 readers, so it is built by the same CMake files as everything else (in the
-checkout's build folder, or RYVBEAT_BUILD_DIR) and copied into the package.
+checkout's build folder, build-python, or RYVBEAT_BUILD_DIR) and copied into
+the package.
 Only Debian's packages are needed: cmake, pybind11-dev, python3-dev,
 python3-setuptools; see the README ("Python package") for the pip command.
 """
@@ -21,13 +22,25 @@ ROOT = HERE.parent
 
 
 class CMakeBuild(build_ext):
+    @staticmethod
+    def _build_folder() -> Path:
+        """RYVBEAT_BUILD_DIR; else the checkout's build folder when ./test.sh or
+        ./run.sh configured one; else build-python, so that a build made here
+        never leaves ./test.sh a configuration without tests."""
+        if "RYVBEAT_BUILD_DIR" in os.environ:
+            return Path(os.environ["RYVBEAT_BUILD_DIR"]).resolve()
+        if (ROOT / "build" / "CMakeCache.txt").exists():
+            return ROOT / "build"
+        return ROOT / "build-python"
+
     def build_extension(self, ext: Extension) -> None:
-        build = Path(os.environ.get("RYVBEAT_BUILD_DIR", ROOT / "build")).resolve()
+        build = self._build_folder()
         env = dict(os.environ)
         # Objects compiled in another checkout are reused (see scripts/ccache-env.sh).
         env.setdefault("CCACHE_BASEDIR", str(ROOT))
         env.setdefault("CCACHE_NOHASHDIR", "true")
         if not (build / "CMakeCache.txt").exists():
+            # A folder of our own needs neither tests nor benchmarks.
             subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), "-DRYV_BUILD_TESTS=OFF",
                             "-DRYV_BUILD_BENCH=OFF", f"-DPython3_EXECUTABLE={sys.executable}"],
                            check=True, env=env)

@@ -153,8 +153,9 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
     Each result is the analyser's JSON object for the file. A file that fails
     (unreadable, unsupported, an engine error) gives a record with "status"
     "error" and the sentence in "error"; the batch goes on. When a worker dies,
-    Dask runs its batch again elsewhere; a batch that keeps killing workers is
-    split, and a single file that does so is reported as failed.
+    Dask runs its batch again elsewhere; the files of a batch that keeps
+    losing its workers are run again alone, and a file that still kills its
+    worker is reported as failed.
     """
     from dask.distributed import Client, LocalCluster
 
@@ -179,42 +180,50 @@ def analyze_files(paths: Iterable[Union[str, os.PathLike]], *, client: Any = Non
 
 def _run(client: Any, path_list: List[str], options: Dict[str, Any], batch_seconds: float, sink: _Output,
          on_result: Optional[Callable[[int, Record], None]]) -> List[Record]:
-    """Submits the batches, then takes each as it completes (splitting batches
-    that killed their workers) and hands its results on."""
+    """Submits the batches and takes each as it completes. Dask gives up on a
+    task (KilledWorker) after it was on several workers that died, but it
+    blames every task such a worker held: the files of those tasks are run
+    again at the end, one at a time, so a death then is that file's own."""
     from dask.distributed import as_completed
     from distributed.scheduler import KilledWorker
 
-    pending: Dict[Any, List[int]] = {}
+    results: List[Optional[Record]] = [None] * len(path_list)
 
     def submit(indices: List[int]) -> Any:
         # Workers may run in other folders: they open absolute paths, and report the names as given.
         items = [(i, os.path.abspath(path_list[i]), path_list[i]) for i in indices]
-        future = client.submit(_analyze_batch, items, options, pure=False)
-        pending[future] = indices
-        return future
+        return client.submit(_analyze_batch, items, options, pure=False)
 
     def failed(indices: List[int], why: str) -> List[Tuple[int, str]]:
         return [(i, json.dumps(_error_record(path_list[i], why, options))) for i in indices]
 
-    results: List[Optional[Record]] = [None] * len(path_list)
-    waiting = as_completed([submit(b) for b in _batches(path_list, batch_seconds, _worker_count(client))])
-    for future in waiting:
-        indices = pending.pop(future)
-        try:
-            lines = future.result()
-        except KilledWorker:
-            if len(indices) > 1:
-                for index in indices:
-                    waiting.add(submit([index]))
-                continue
-            lines = failed(indices, "The worker analysing this file died repeatedly.")
-        except Exception as error:  # noqa: BLE001 - e.g. a worker without this package
-            lines = failed(indices, f"{type(error).__name__}: {error}")
+    def take(lines: List[Tuple[int, str]]) -> None:
         for index, line in lines:
             record = json.loads(line)
             results[index] = record
             sink.write(line)
             if on_result is not None:
                 on_result(index, record)
+
+    def outcome(future: Any, indices: List[int]) -> Optional[List[Tuple[int, str]]]:
+        """The batch's lines; None when it was lost with its workers."""
+        try:
+            return future.result()
+        except KilledWorker:
+            return None
+        except Exception as error:  # noqa: BLE001 - e.g. a worker without this package
+            return failed(indices, f"{type(error).__name__}: {error}")
+
+    batches = {submit(b): b for b in _batches(path_list, batch_seconds, _worker_count(client))}
+    suspects: List[int] = []
+    for future in as_completed(list(batches)):
+        lines = outcome(future, batches[future])
+        if lines is None:
+            suspects.extend(batches[future])
+        else:
+            take(lines)
+    for index in sorted(suspects):
+        lines = outcome(submit([index]), [index])
+        take(lines if lines is not None else failed([index], "The worker analysing this file died repeatedly."))
     return [r for r in results if r is not None]
 

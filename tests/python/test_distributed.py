@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 
@@ -108,3 +109,42 @@ def test_relative_names_are_opened_from_this_folder_and_kept(client, catalogue, 
     results = analyze_files(names, client=client)
     assert [r["file"] for r in results] == names
     assert [{**r, "file": p} for r, p in zip(results, catalogue)] == serial[:2]
+
+
+class PoisonPlugin:
+    """Makes every worker, also each one started in place of a dead one, die
+    on a batch that holds a file named poison*: a file that crashes the engine."""
+
+    name = "poison"
+
+    def setup(self, worker) -> None:
+        import ryvbeat.distributed as batch
+
+        real = batch._analyze_batch
+
+        def poisoned(items, options):
+            if any(os.path.basename(name).startswith("poison") for _, _, name in items):
+                os._exit(1)
+            return real(items, options)
+
+        batch._analyze_batch = poisoned
+
+
+def test_a_file_that_kills_every_worker_is_reported_and_the_rest_done(catalogue, serial, tmp_path):
+    import dask
+
+    poison = tmp_path / "poison.wav"
+    shutil.copyfile(catalogue[0], poison)
+    paths = [catalogue[0], str(poison), catalogue[1]]
+    # Dask gives up on a task at the first worker it kills, so the test loses few workers.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}):
+        cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                               dashboard_address=":0")
+        with cluster, Client(cluster) as c:
+            c.register_worker_plugin(PoisonPlugin())
+            # One worker: the first batch holds the first file and the poison.
+            results = analyze_files(paths, client=c, batch_seconds=60.0)
+    assert [r["status"] for r in results] == ["ok", "error", "ok"]
+    assert results[1]["error"] == "The worker analysing this file died repeatedly."
+    assert results[1]["file"] == str(poison)
+    assert [results[0], results[2]] == serial[:2]

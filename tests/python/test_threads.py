@@ -27,20 +27,17 @@ def test_python_runs_while_the_engine_works():
     released, it pauses only for ordinary scheduling."""
     signal = long_signal(3, repeats=8)
     analyzer = ryvbeat.Analyzer(RATE, 2)
-    inside = threading.Event()
     done = threading.Event()
 
     def work() -> None:
-        inside.set()
         try:
             analyzer.push(signal)
         finally:
             done.set()
 
     worker = threading.Thread(target=work)
-    worker.start()
-    inside.wait()
     start = last = time.perf_counter()
+    worker.start()
     longest_pause = 0.0
     while not done.is_set():
         now = time.perf_counter()
