@@ -202,7 +202,7 @@ def analyze(samples: Any, sample_rate: float, *, engine: str = "v3", beat_list: 
     ``samples``: a NumPy array (or anything ``numpy.asarray`` takes) of shape
     (frames,) or (frames, channels), float32, float64 or int16.
     ``sample_rate``: in hertz (rounded to whole hertz, as the analyser does).
-    ``engine``: "v3" (the application's), "v0", or any name in ``engines()``.
+    ``engine``: "v3" (the application's), "v0", "v4", or any name in ``engines()``.
     ``beat_list``: "tracked" or "straight".
     ``min_bpm``/``max_bpm``: an optional tempo range (30-300 BPM) that the
     first tempo estimate is moved into by factors of 2 (or 3) before tracking.

@@ -7,6 +7,7 @@ const std::vector<EngineName>& engineNames()
     static const std::vector<EngineName> names = {
         {"v3", CryvBEAT_If::kEngineV3, ryvbeat::EngineChoice::v3},
         {"v0", CryvBEAT_If::kEngineV0, ryvbeat::EngineChoice::v0},
+        {"v4", CryvBEAT_If::kEngineV4, ryvbeat::EngineChoice::v4},
     };
     return names;
 }
