@@ -42,7 +42,9 @@
 //     off-beat; from full-band flux and low-band onsets (low twice): none, and a synthetic song
 //     whose off-beat hi-hats are twice as loud as its kicks keeps its beats on the kicks.
 //   - beats only between the first and last clear onset: beat F 87.2 -> 92.0, downbeat F
-//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails).
+//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails); a clear
+//     onset is one above 1 / .5 / .25 times the onset spread with the same figures, so the
+//     middle one keeps quiet intros.
 //   - harmonic-change windows of 240 / 400 / 600 ms: downbeat F 78.8 / 78.8 / 80.4.
 //   - low-band weight in the bar-length vote 0 / .25 / .5 / 1: meter by index 70.7 / 75.6 /
 //     75.6 / 70.7; in the downbeat choice 1 rather than .5: downbeat F 66.3 -> 71.0.
