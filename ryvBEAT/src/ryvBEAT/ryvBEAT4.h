@@ -68,7 +68,8 @@
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
 // beyond it); FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers for the
-// signal's length (a few floats per frame); Process and the queries allocate nothing.
+// signal's length (about 100 bytes per frame with the envelope: 2.2 MB of heap for 3 minutes,
+// 17 MB for 30, measured by ryvBEATEngineBench); Process and the queries allocate nothing.
 //
 // Contract differences to version 3 that the interface leaves open: the seven grid records of
 // the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;
