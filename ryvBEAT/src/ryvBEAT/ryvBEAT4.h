@@ -53,7 +53,8 @@
 //     at or below 1.26 for every piece of 2 beats per bar and at or above 1.31 for every
 //     piece of 4 (tracked at its own tempo); .78 sits between them.
 //   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
-//     (135 trades slow pieces for fast ones); a rule that moves to the faster level when its
+//     (135 trades slow pieces for fast ones); prior spread .7 / 1 / 1.4 octaves: 30 / 33 / 32
+//     (beat F 89.6 / 92.1 / 91.3); a rule that moves to the faster level when its
 //     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
 //   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
 //     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
