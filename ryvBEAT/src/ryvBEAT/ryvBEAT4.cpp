@@ -74,8 +74,9 @@ int CryvBEAT4::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
 bool CryvBEAT4::PrepareWork()
 {
     const int iFrames = static_cast<int>(m_asFrames.size());
-    // Beats are at least half the shortest period apart (the dynamic program's rule).
-    const int iMaxBeats = iFrames + 2;
+    // Beats are at least half a local period apart (the dynamic program's rule), and no local
+    // period is below 0.7 x 60 / 250 s, over 16 frames: a beat per 4 frames is far above any.
+    const int iMaxBeats = iFrames / 4 + 2;
     try
     {
         m_afOnset.resize(static_cast<size_t>(iFrames));

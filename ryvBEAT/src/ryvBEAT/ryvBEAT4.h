@@ -42,7 +42,9 @@
 //     off-beat; from full-band flux and low-band onsets (low twice): none, and a synthetic song
 //     whose off-beat hi-hats are twice as loud as its kicks keeps its beats on the kicks.
 //   - beats only between the first and last clear onset: beat F 87.2 -> 92.0, downbeat F
-//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails).
+//     71.0 -> 78.8 (the dynamic program no longer continues through fading tails); a clear
+//     onset is one above 1 / .5 / .25 times the onset spread with the same figures, so the
+//     middle one keeps quiet intros.
 //   - harmonic-change windows of 240 / 400 / 600 ms: downbeat F 78.8 / 78.8 / 80.4.
 //   - low-band weight in the bar-length vote 0 / .25 / .5 / 1: meter by index 70.7 / 75.6 /
 //     75.6 / 70.7; in the downbeat choice 1 rather than .5: downbeat F 66.3 -> 71.0.
@@ -51,7 +53,8 @@
 //     at or below 1.26 for every piece of 2 beats per bar and at or above 1.31 for every
 //     piece of 4 (tracked at its own tempo); .78 sits between them.
 //   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
-//     (135 trades slow pieces for fast ones); a rule that moves to the faster level when its
+//     (135 trades slow pieces for fast ones); prior spread .7 / 1 / 1.4 octaves: 30 / 33 / 32
+//     (beat F 89.6 / 92.1 / 91.3); a rule that moves to the faster level when its
 //     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
 //   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
 //     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
@@ -66,7 +69,8 @@
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
 // beyond it); FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers for the
-// signal's length (a few floats per frame); Process and the queries allocate nothing.
+// signal's length (about 100 bytes per frame with the envelope: 2.2 MB of heap for 3 minutes,
+// 17 MB for 30, measured by ryvBEATEngineBench); Process and the queries allocate nothing.
 //
 // Contract differences to version 3 that the interface leaves open: the seven grid records of
 // the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;

@@ -17,7 +17,7 @@ const int kiHarmonicRadius = 4;
 const float kfFullProbabilityStrength = 3.F;
 // Onset strength (in units of its spread) that marks where the music starts and ends, and the
 // frames a beat may lie beyond those onsets.
-const float kfEdgeOnsetStrength = 1.F;
+const float kfEdgeOnsetStrength = .5F;
 const int kiEdgeSlack = 3;
 
 int PositiveModulo(int a, int b)
