@@ -135,6 +135,9 @@ protected:
         // 24-bit output: the residual away from clicks is rounding only.
         constexpr float kQuantisation = 1e-5f;
         constexpr int kClickLength = 40;
+        // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
+        // default "gainRamp"), as it does when the application starts playing.
+        constexpr int kGainRampSamples = 50;
         std::vector<bool> inClick(static_cast<size_t>(iLength), false);
         for (const auto& beat : marks)
         {
@@ -147,11 +150,12 @@ protected:
                 fPeak = juce::jmax(fPeak, std::abs(click[size_t(i)]));
                 inClick[size_t(i)] = true;
             }
-            EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
+            // Under the ramp the music is not yet at half gain, so the residual there is no click.
+            if (iPos >= kGainRampSamples)
+            {
+                EXPECT_NEAR(fPeak, 0.4f, 1e-3f) << "mark at " << iPos;
+            }
         }
-        // The gain stage ramps from 1 to 0.5 over its first 50 samples (its
-        // default "gainRamp"), as it does when the application starts playing.
-        constexpr int kGainRampSamples = 50;
         for (int i = kGainRampSamples; i < iLength; ++i)
         {
             if (!inClick[size_t(i)])
