@@ -63,12 +63,14 @@ void ExpectOneMarkPerHit(const std::vector<Mark>& asMarks, const std::vector<int
 
 TEST(OnsetDetection, ClickInSilenceIsMarkedAtItsSample)
 {
-    for (const int iRate : {44100, 96000})
+    // Below 44.1 kHz the frame spans more hops than the smoothing delays the detection peak, so
+    // the rate table reaches down to 22.05 kHz.
+    for (const int iRate : {22050, 32000, 44100, 48000, 96000})
     {
         for (const int iClick : {20000, 20000 + 255, 33333})
         {
             SCOPED_TRACE(testing::Message() << iRate << " Hz, click at " << iClick);
-            std::vector<float> afSignal(static_cast<size_t>(iRate), 0.F);
+            std::vector<float> afSignal(static_cast<size_t>(std::max(iRate, 40000)), 0.F);
             afSignal[static_cast<size_t>(iClick)] = 0.9F;
             Detector sDetector(iRate, 2);
             const std::vector<Mark> asMarks = Detect(sDetector.p, afSignal, 512, 2);

@@ -19,11 +19,15 @@ struct SizeCase
 
 // Hand-computed with the integer rules (truncating division).
 const SizeCase kasSizeCases[] = {
-    //        N     bins  bw  buffer  H    D   F   M   merge W   W+D  interval lowest octaves
-    {11025, {2048, 1024, 5, 34816, 17, 8, 4, 5, 551, 2, 10, 66150, 50, 10}},
-    {44100, {2048, 1024, 21, 34816, 67, 33, 16, 20, 2205, 8, 41, 264600, 11, 10}},
-    {48000, {2048, 1024, 23, 34816, 73, 36, 18, 22, 2400, 9, 45, 288000, 10, 10}},
-    {96000, {4096, 2048, 23, 36864, 145, 72, 36, 45, 4800, 18, 90, 576000, 10, 11}},
+    // The last column is the rise window's reach past frame t-D: the frame length in hops less
+    // half the smoothing length, 0 from 44.1 kHz on.
+    //        N     bins  bw  buffer  H    D   F   M   merge W   W+D  interval lowest octaves reach
+    {11025, {2048, 1024, 5, 34816, 17, 8, 4, 5, 551, 2, 10, 66150, 50, 10, 6}},
+    {22050, {2048, 1024, 10, 34816, 34, 17, 8, 10, 1102, 4, 21, 132300, 25, 10, 4}},
+    {32000, {2048, 1024, 15, 34816, 49, 24, 12, 15, 1600, 6, 30, 192000, 16, 10, 2}},
+    {44100, {2048, 1024, 21, 34816, 67, 33, 16, 20, 2205, 8, 41, 264600, 11, 10, 0}},
+    {48000, {2048, 1024, 23, 34816, 73, 36, 18, 22, 2400, 9, 45, 288000, 10, 10, 0}},
+    {96000, {4096, 2048, 23, 36864, 145, 72, 36, 45, 4800, 18, 90, 576000, 10, 11, 0}},
 };
 } // namespace
 
@@ -49,6 +53,7 @@ TEST(OnsetTrackingIntern, DerivedSizesFollowTheIntegerRules)
         EXPECT_EQ(s.iStatisticsInterval, e.iStatisticsInterval);
         EXPECT_EQ(s.iLowestAutoBandEdge, e.iLowestAutoBandEdge);
         EXPECT_EQ(s.iNumOfOctaves, e.iNumOfOctaves);
+        EXPECT_EQ(s.iRiseLookahead, e.iRiseLookahead);
         EXPECT_EQ(sDetector->GetNumOfBands(), 1);
         EXPECT_EQ(sDetector->GetBandEdge(0), 0);
         EXPECT_EQ(sDetector->GetBandEdge(1), e.iNumOfBins);

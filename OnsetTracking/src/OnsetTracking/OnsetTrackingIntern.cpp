@@ -273,6 +273,14 @@ COnsetTrackingIntern::stDerivedSizes COnsetTrackingIntern::ComputeDerivedSizes(i
     sSizes.iMergeDistance = ClampToInt(iRate * 50 / 1000);
     sSizes.iRiseWindow = sSizes.iMergeDistance / kHopSize;
     sSizes.iAmplitudeHistoryLength = sSizes.iRiseWindow + sSizes.iPeakDelay;
+    // A new sound reaches the detection function when it enters the end of a frame, but the
+    // amplitude history records the first hop of each frame, so the hop of the onset itself is
+    // seen about one frame length later. The smoothing filter delays the peak by half its length;
+    // at 44.1 kHz and above that covers the frame length, at lower rates (fixed frame length,
+    // shorter filter) the rise window must reach further, or every mark lands a few hops early.
+    // It stays inside the history (at most D - 1 frames past frame t-D).
+    sSizes.iRiseLookahead =
+        std::clamp(sSizes.iFrameLength / kHopSize - sSizes.iSmoothingLength / 2, 0, sSizes.iPeakDelay - 1);
     // Kept well below the int range: the counter of samples since the last renormalisation runs
     // one hop past it.
     sSizes.iStatisticsInterval =
@@ -686,8 +694,9 @@ float COnsetTrackingIntern::Peakpicking(int iBand)
     const float fAcceptedMean =
         sBand.iAcceptedCount != 0 ? sBand.fAcceptedRiseSum / static_cast<float>(sBand.iAcceptedCount) : 0.F;
 
-    // The onset lies where the amplitude rose most within the W frames up to frame t-D.
-    const int W = s.iRiseWindow;
+    // The onset lies where the amplitude rose most within the W frames up to frame t-D (reaching
+    // further at low sample rates, see ComputeDerivedSizes).
+    const int W = s.iRiseWindow + s.iRiseLookahead;
     const float* pfAmp = m_pfAmplitudeHistory;
     const int* piPos = m_piAmplitudePosition;
     float fRatio = 0.F;

@@ -49,6 +49,7 @@ public:
         int iStatisticsInterval;     // samples
         int iLowestAutoBandEdge;     // bins, 250 Hz / bin width
         int iNumOfOctaves;
+        int iRiseLookahead; // frames the rise window reaches past frame t-D (0 at 44.1 kHz)
     };
     // Sizes for a sample rate (Hz) and a statistics interval (ms, 0 or less for the default).
     static stDerivedSizes ComputeDerivedSizes(int iSampleRate, int iStatisticsIntervalInMs);
