@@ -35,7 +35,7 @@ float atTriangular(double dX, double dHalfWidth)
 class CTriangularWindow
 {
 public:
-    explicit CTriangularWindow(double dHalfWidth) : m_dHalfWidth(dHalfWidth)
+    explicit CTriangularWindow(double dHalfWidth)
     {
         kxoVecLibDispatcher();
         m_iLength = static_cast<int>((dHalfWidth + 1.) * 2.);
@@ -59,7 +59,6 @@ public:
     const float* GetCentre() const { return m_pfCentre; }
 
 private:
-    double m_dHalfWidth;
     int m_iLength = 0;
     float* m_pfWindow = nullptr;
     float* m_pfCentre = nullptr;
