@@ -52,8 +52,8 @@ FLUIDSYNTH_OUTPUT = ["-T", "wav", "-O", "s16", "-E", "little"]
 # defaults (both deterministic). A corpus may set EFFECTS, a list of
 # "setting=value" strings, to render through another room.
 DEFAULT_EFFECTS = ["synth.reverb.active=1", "synth.chorus.active=1"]
-# Notes never move closer than this to the start of the file, so no jitter
-# pulls a note before the renderer's first sample.
+# A note's random shift is cut at this many standard deviations: a rare draw
+# of the normal distribution would move it further than any player would.
 JITTER_LIMIT_SIGMAS = 2.5
 
 
@@ -184,8 +184,8 @@ def jitter_notes(mid, tempo_map, sigma_s, seed):
                 shifts = open_shift.get((msg.channel, msg.note))
                 if shifts:
                     ev[0] = max(0, ev[0] + shifts.pop(0))
-        # A stable sort keeps the order of events at one tick; an end moved
-        # before its start's new place is kept after it.
+        # A note's end moves with its start, so it keeps its length; the
+        # stable sort keeps the order of the events that land on one tick.
         events.sort(key=lambda e: e[0])
         track.clear()
         last = 0

@@ -1,7 +1,7 @@
 """The systems the evaluation runs: our engine (every version the `ryvbeat`
-command-line analyser offers: 4 where it is built in, 3 and 0) and the peers. Each one analyses one file in
-one process (two for aubio, whose tempo and beats are separate tools) and
-returns the same record:
+command-line analyser offers: 4 where it is built in, 3 and 0) and the peers.
+Each one analyses one file in one process (two for aubio, whose tempo and
+beats are separate tools) and returns the same record:
 
     status      "ok", or "error" with `error` saying why
     tempo       its own overall tempo in BPM (0: none)
