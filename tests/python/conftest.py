@@ -36,8 +36,10 @@ def program() -> str:
 
 
 def run_analyser(program: str, paths: List[Path], *extra: str) -> List[Dict]:
-    """`ryvbeat analyze --format json` over @paths; the "files" entries in input order."""
-    done = subprocess.run([program, "analyze", "--format", "json", "--quiet", *extra, *map(str, paths)],
+    """`ryvbeat analyze --format json` over @paths; the "files" entries in input order. The package's
+    default engine is the application's (v3), the analyser's the newest: @extra may name another."""
+    done = subprocess.run([program, "analyze", "--format", "json", "--quiet", "--engine", "v3", *extra,
+                           *map(str, paths)],
                           capture_output=True, text=True)
     assert done.returncode in (0, 1), done.stderr
     return json.loads(done.stdout)["files"]

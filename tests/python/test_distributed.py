@@ -87,7 +87,7 @@ def test_the_analysers_cache_is_shared(client, catalogue, serial, tmp_path, prog
     first = analyze_files(catalogue[:4], client=client, cache_dir=cache)
     assert [r["cache"] for r in first] == ["stored"] * 4
     # The analyser reads what the workers stored, and the workers what it stored.
-    done = subprocess.run([program, "analyze", "--format", "jsonl", "--quiet", "--cache", str(cache),
+    done = subprocess.run([program, "analyze", "--format", "jsonl", "--quiet", "--engine", "v3", "--cache", str(cache),
                            *catalogue[:6]], capture_output=True, text=True, check=True)
     cli = [json.loads(line) for line in done.stdout.splitlines()]
     assert [r["cache"] for r in cli] == ["hit"] * 4 + ["stored"] * 2

@@ -100,7 +100,7 @@ def test_a_name_that_is_not_utf8_still_opens(tmp_path, program, signals):
     raw_name = os.path.join(folder, b"caf\xe9.wav")
     pattern = PATTERNS["four"]
     af.write_wav16(Path(os.fsdecode(raw_name)), signals["four"], pattern.sample_rate)
-    done = subprocess.run([os.fsencode(program), b"analyze", b"--format", b"json", b"--quiet", raw_name],
+    done = subprocess.run([os.fsencode(program), b"analyze", b"--format", b"json", b"--quiet", b"--engine", b"v3", raw_name],
                           capture_output=True, check=True)
     cli = json.loads(done.stdout)["files"][0]
     analysis = ryvbeat.analyze_file(os.fsdecode(raw_name))

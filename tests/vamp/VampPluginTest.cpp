@@ -261,8 +261,8 @@ TEST_F(VampPlugin, DownbeatsCountBarsAndTempoAndSignatureAreLabelled)
     EXPECT_NEAR(run.outputs[4][0].values[0], 120.f, 2.f);
     ASSERT_EQ(run.outputs[5].size(), 1u);
     // The texts are the analyser's.
-    const auto analysed =
-        ryvtest::runRyvbeat({"analyze", "--format", "json", t.file.getFullPathName().toStdString()}, m_dir);
+    const auto analysed = ryvtest::runRyvbeat(
+        {"analyze", "--engine", "v3", "--format", "json", t.file.getFullPathName().toStdString()}, m_dir);
     EXPECT_NE(analysed.out.find("\"tempo_text\": \"" + run.outputs[4][0].label + "\""), std::string::npos)
         << run.outputs[4][0].label;
     EXPECT_NE(run.outputs[4][0].label.find(" BPM"), std::string::npos);

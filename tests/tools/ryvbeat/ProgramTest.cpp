@@ -259,25 +259,25 @@ TEST_F(RyvbeatProgram, DamagedOrForeignCacheEntriesAreIgnoredAndReplaced)
 TEST_F(RyvbeatProgram, StandardOutputHoldsOnlyJsonWhileDiagnosticsGoToStandardError)
 {
     const auto name = song("long.wav", 40.0); // more than one 30 s meter segment
-    const auto result = run({"analyze", name, "--format", "json", "--verbose"});
+    const auto result = run({"analyze", name, "--engine", "v3", "--format", "json", "--verbose"});
     ASSERT_EQ(result.exitCode, 0);
     const auto doc = parseJson(result.out);
     EXPECT_EQ(doc["files"].size(), 1);
-    // With --verbose the engine's meter-estimate lines ("... bpm) ...") go to standard error.
+    // With --verbose the meter-estimate lines of version 3 ("... bpm) ...") go to standard error.
     EXPECT_NE(result.err.find(" bpm) ("), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find(" bpm) ("), std::string::npos);
 
     // Without it they go nowhere: only the closing note remains.
-    const auto plain = run({"analyze", name, "--format", "json"});
+    const auto plain = run({"analyze", name, "--engine", "v3", "--format", "json"});
     EXPECT_EQ(plain.out, result.out);
     EXPECT_EQ(plain.err.find(" bpm) ("), std::string::npos) << plain.err;
     EXPECT_EQ(lines(plain.err).size(), 1u) << plain.err;
 
-    const auto quiet = run({"analyze", name, "--format", "json", "--quiet"});
+    const auto quiet = run({"analyze", name, "--engine", "v3", "--format", "json", "--quiet"});
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, result.out);
 
-    const auto toFile = run({"analyze", name, "--format", "json", "--output", "out.json"});
+    const auto toFile = run({"analyze", name, "--engine", "v3", "--format", "json", "--output", "out.json"});
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(m_dir.getChildFile("out.json").loadFileAsString().toStdString(), result.out);
 }

@@ -71,7 +71,7 @@ TEST_F(RyvbeatUnixHabits, UsageMistakesAreFoundBeforeAnyAnalysis)
 {
     // Longer than a meter segment: an analysis with --verbose prints the engine's lines.
     const auto name = song("long.wav", 40.0);
-    ASSERT_NE(run({"analyze", name, "-v"}).err.find(" bpm) ("), std::string::npos);
+    ASSERT_NE(run({"analyze", name, "-e", "v3", "-v"}).err.find(" bpm) ("), std::string::npos);
     ASSERT_TRUE(m_dir.getChildFile("folder.wav").createDirectory().wasOk());
     const std::vector<std::vector<std::string>> mistakes = {
         {"render", name, "out.flac", "-v"},
