@@ -31,6 +31,9 @@
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
 //      parity.
+//   7. Metrical level (MetricalLevel): when the voted bar at the picked tempo lasts more than 4 s,
+//      the beat is the level twice as fast, and tempo, beats and meter are found again there.
+//      This runs once without a caller's tempo, so the initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only (41
@@ -61,10 +64,14 @@
 //   - local-tempo step cost 10 / 40 / 160: no difference on this corpus; 40 is the middle.
 //   - bars of 7 marks (7/8 tracked at quarter-note level): chosen for more 4/4 and 5/4 pieces
 //     than for 7/8 ones, not taken.
-// Result with these constants: beat F 92.1, CMLt 80.4, tempo Acc1 80.5, Acc2 95.1, downbeat F
-// 87.0, meter (bar length) 82.9. Known limits: the octave of fast pieces whose half tempo is as
-// strongly periodic (samba, ska, fast 7/8 come out at half tempo; slow ballads with even
-// eighths at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
+//   - metrical level from the bar length (stage 7): beat F 92.1 -> 93.7, CMLt 80.4 -> 85.3, Acc1
+//     80.5 -> 85.4, bar length 82.9 -> 87.8; both 7/8 pieces (168, 180) leave half tempo, no meter
+//     class changes otherwise (the longest bar of a correctly tracked piece is 3 s, 5/4 at 100).
+// Result with these constants: beat F 93.7, CMLt 85.3, tempo Acc1 85.4, Acc2 95.1, downbeat F
+// 86.9, meter (bar length) 87.8; tempo ratios x1 35, x1/2 2, x2 2, x2/3 1, x1.5 1 of 41. Known
+// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (samba, ska
+// come out at half tempo, salsa at 2/3; slow ballads with even eighths at double), and 6/8 is
+// reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
@@ -145,6 +152,12 @@ private:
 
     // Allocates the work buffers for the frames in m_asFrames; false when that fails.
     bool PrepareWork();
+    // Local period and dynamic-program beats at fPeriod into m_aiBeatFrames; the number of beats.
+    int TrackBeats(float fPeriod, float fStepCost, float fTightness);
+    // The beat period under fHintBpm (0: none), moved to the faster level when the meter found at
+    // the picked one makes implausibly long bars (CMetricalLevel); 0 when nothing is periodic.
+    // Without a hint this tracks and votes once, overwriting the tracked list.
+    float PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness);
     // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();

@@ -1,6 +1,8 @@
 // Engine version 4: the onset function, tracking, meter vote and both beat lists.
 #include "ryvBEAT/ryvBEAT4.h"
 
+#include "ryvBEAT/MetricalLevel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,23 +79,38 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
 {
     if (!m_bIsReady || m_iNumOfOnsets <= 6)
         return kNotReady;
-    const int iFrames = static_cast<int>(m_asFrames.size());
-    float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), iFrames, m_fTempoEstimate);
+    const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
+    const float fTightness =
+        fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
+    float fPeriod = PickBeatPeriod(m_fTempoEstimate, fStepCost, fTightness);
     // Without a periodicity (noise, a single hit) there are no beats, unless the caller named a
     // tempo.
     if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
         fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
-    if (!(fPeriod > 0.F))
-    {
-        BuildTrackedList(0, iStartPos, bKeepBackward);
-        BuildStraightList();
-        m_bIsProcessed = true;
-        return kNoError;
-    }
-    const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
+    const int iNumOfBeats = fPeriod > 0.F ? TrackBeats(fPeriod, fStepCost, fTightness) : 0;
+    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
+    BuildStraightList();
+    m_bIsProcessed = true;
+    return kNoError;
+}
+
+float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness)
+{
+    const float fPeriod =
+        m_CTempoPicker.PickPeriod(m_afOnset.data(), static_cast<int>(m_asFrames.size()), fHintBpm);
+    // A caller's tempo (or the estimate this decision gave before) sets the level already.
+    if (fHintBpm > 0.F || !(fPeriod > 0.F))
+        return fPeriod;
+    BuildTrackedList(TrackBeats(fPeriod, fStepCost, fTightness), 0, true);
+    return CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm)
+               ? .5F * fPeriod
+               : fPeriod;
+}
+
+int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
     m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
-    const float fTightness =
-        fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
     // Beats exist where the music does: the sequence ends at the last clear onset (not in a
     // fading tail) and starts at the first one.
     int iFirstOnset = 0, iLastOnset = iFrames - 1;
@@ -111,10 +128,7 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     std::copy(m_aiBeatFrames.begin() + iLeading, m_aiBeatFrames.begin() + iNumOfBeats,
               m_aiBeatFrames.begin());
     iNumOfBeats -= iLeading;
-    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
-    BuildStraightList();
-    m_bIsProcessed = true;
-    return kNoError;
+    return iNumOfBeats;
 }
 
 float CryvBEAT4::MaxFeatureNear(int iFrame, int iFeature, int iRadius) const

@@ -2,6 +2,7 @@
 // and beat dynamic program, meter vote, and the beat phase of the whole engine.
 #include "ryvBEAT/BeatDynamicProgram.h"
 #include "ryvBEAT/MeterVote.h"
+#include "ryvBEAT/MetricalLevel.h"
 #include "ryvBEAT/TempoPicker.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
@@ -62,6 +63,33 @@ TEST(TempoPicker, NothingPeriodicGivesNoTempo)
 {
     EXPECT_EQ(PickBpm(std::vector<float>(3000, 0.F), 0.F), 0.F);
     EXPECT_EQ(PickBpm(std::vector<float>(3000, 1.F), 0.F), 0.F);
+}
+
+TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
+{
+    struct
+    {
+        int iMarksPerBar;
+        float fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {14, 84.F, true},   // 7/8 at 168 tracked at half tempo: 5 s bars
+        {14, 90.F, true},   // 4.7 s
+        {14, 120.F, false}, // 3.5 s
+        {8, 60.F, false},   // 4 s: a slow 4/4 keeps its beat
+        {8, 56.F, true},    // 4.3 s
+        {10, 66.F, true},   // 5/4 at 66: 4.5 s
+        {10, 100.F, false}, // 3 s
+        {6, 40.F, true},    // 3/4 at 40: 4.5 s
+        {0, 60.F, false},   // no bar decided
+        {8, 0.F, false},    // no tempo
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ShouldDoubleTempo(sCase.iMarksPerBar, sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bDouble)
+            << sCase.iMarksPerBar << " marks at " << sCase.fBpm;
+    // A doubled tempo beyond the picker's range is no candidate.
+    EXPECT_FALSE(CMetricalLevel::ShouldDoubleTempo(14, 84.F, 160.F));
 }
 
 TEST(BeatDynamicProgram, FollowsATempoStep)
