@@ -7,3 +7,16 @@ bool CMetricalLevel::ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxB
     const float fBarSeconds = 30.F * static_cast<float>(iMarksPerBar) / fBpm;
     return fBarSeconds > kfMaxBarSeconds;
 }
+
+bool CMetricalLevel::ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm)
+{
+    if (!pfCorrelation || !(fBpm > 0.F) || !(.5F * fBpm >= fMinBpm))
+        return false;
+    const float fEight = pfCorrelation[kiMaxBeatsApart];
+    if (!(fEight >= kfMinEightBeatCorrelation))
+        return false;
+    for (int k = 2; k < kiMaxBeatsApart; ++k)
+        if (!(pfCorrelation[k] < kfMaxShortBarShare * fEight))
+            return false;
+    return true;
+}

@@ -6,6 +6,10 @@
 // that level; a bar of more than kfMaxBarSeconds means the beat is too slow: no meter of the
 // voted bar lengths (2 to 7 beats) makes bars that long, while fast odd meters tracked at half
 // tempo do (7/8 at 168 eighths per minute gives a vote of 7 beats at 84, a 5 s bar).
+//
+// Chords change at bar starts. When the harmonic change repeats clearly after 8 beats but after
+// none of 2 to 7 (the bars the meter vote knows), the bar is 8 beats long at this level: the
+// beats are the eighths of a slow bar of 4, and the beat is the level half as fast.
 #pragma once
 
 class CMetricalLevel
@@ -16,4 +20,16 @@ public:
     // True when the beat should be twice as fast: iMarksPerBar marks (two per beat) at fBpm make
     // a bar longer than kfMaxBarSeconds, and the doubled tempo stays at or below fMaxBpm.
     static bool ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm);
+
+    // Correlations of the harmonic change after k beats, k = 0 .. kiMaxBeatsApart (index k; a
+    // share of the value at 0).
+    static constexpr int kiMaxBeatsApart = 8;
+    // The repetition after 8 beats that counts as clear, and the share of it that none of the
+    // bars of 2 to 7 beats may reach.
+    static constexpr float kfMinEightBeatCorrelation = .5F;
+    static constexpr float kfMaxShortBarShare = .6F;
+
+    // True when the beat should be half as fast: pfCorrelation (kiMaxBeatsApart + 1 values) says
+    // the chords keep a bar of 8 beats, and the halved tempo stays at or above fMinBpm.
+    static bool ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm);
 };

@@ -33,7 +33,9 @@
 //      parity.
 //   7. Metrical level (MetricalLevel): when the voted bar at the picked tempo lasts more than 4 s,
 //      the beat is the level twice as fast, and tempo, beats and meter are found again there.
-//      This runs once without a caller's tempo, so the initial estimate carries the decision.
+//      Otherwise, when the harmonic change repeats clearly after 8 beats and after none of 2 to 7,
+//      the beats are eighths of a slow bar and the beat is the level half as fast. This runs once
+//      without a caller's tempo, so the initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only (41
@@ -67,11 +69,16 @@
 //   - metrical level from the bar length (stage 7): beat F 92.1 -> 93.7, CMLt 80.4 -> 85.3, Acc1
 //     80.5 -> 85.4, bar length 82.9 -> 87.8; both 7/8 pieces (168, 180) leave half tempo, no meter
 //     class changes otherwise (the longest bar of a correctly tracked piece is 3 s, 5/4 at 100).
-// Result with these constants: beat F 93.7, CMLt 85.3, tempo Acc1 85.4, Acc2 95.1, downbeat F
-// 86.9, meter (bar length) 87.8; tempo ratios x1 35, x1/2 2, x2 2, x2/3 1, x1.5 1 of 41. Known
+//   - halving when the harmonic change's best repetition after 2 to 7 beats stays below .6 of
+//     that after 8 beats (at least .5): on this corpus that share is .46 for the one slow 4/4
+//     piece tracked at double tempo and .72 or more for every piece at its own tempo (every
+//     meter), so any threshold from .5 to .7 gives the same: beat F 93.7 -> 94.5, CMLt 85.3 ->
+//     87.7, downbeat F 86.9 -> 87.7, bar length 87.8 -> 90.2 (4/4: beat F 90.7 -> 92.3).
+// Result with these constants: beat F 94.5, CMLt 87.7, tempo Acc1 87.8, Acc2 95.1, downbeat F
+// 87.7, meter (bar length) 90.2; tempo ratios x1 36, x1/2 2, x2 1, x2/3 1, x1.5 1 of 41. Known
 // limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (samba, ska
-// come out at half tempo, salsa at 2/3; slow ballads with even eighths at double), and 6/8 is
-// reported with dotted-quarter beats, i.e. 4 marks per bar.
+// come out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
+// at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
@@ -158,6 +165,9 @@ private:
     // the picked one makes implausibly long bars (CMetricalLevel); 0 when nothing is periodic.
     // Without a hint this tracks and votes once, overwriting the tracked list.
     float PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness);
+    // Autocorrelation of the harmonic change after k beats of fPeriod frames, k = 0 .. 8, as a
+    // share of its energy.
+    void HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const;
     // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();

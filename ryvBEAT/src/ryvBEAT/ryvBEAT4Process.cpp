@@ -15,6 +15,8 @@ const int kiTrendRadius = 16;
 // whole frames, the feature peaks may sit a frame or two away.
 const int kiFeatureRadius = 2;
 const int kiHarmonicRadius = 4;
+// Frames on each side of k beats over which the harmonic change's repetition is searched.
+const int kiHarmonicLagSlack = 2;
 // Onset strength (in units of its spread) that counts as a certain beat.
 const float kfFullProbabilityStrength = 3.F;
 // Onset strength (in units of its spread) that marks where the music starts and ends, and the
@@ -102,9 +104,44 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     if (fHintBpm > 0.F || !(fPeriod > 0.F))
         return fPeriod;
     BuildTrackedList(TrackBeats(fPeriod, fStepCost, fTightness), 0, true);
-    return CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm)
-               ? .5F * fPeriod
-               : fPeriod;
+    if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm))
+        return .5F * fPeriod;
+    float afCorrelation[CMetricalLevel::kiMaxBeatsApart + 1];
+    HarmonicCorrelationAtBeats(fPeriod, afCorrelation);
+    if (CMetricalLevel::ShouldHalveTempo(afCorrelation, 60.F * m_fFrameRate / fPeriod,
+                                         CTempoPicker::kfMinBpm))
+        return 2.F * fPeriod;
+    return fPeriod;
+}
+
+void CryvBEAT4::HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
+    double dMean = 0.;
+    for (const stBeatInfoEntry& sFrame : m_asFrames)
+        dMean += sFrame.probability;
+    dMean /= std::max(1, iFrames);
+    auto correlation = [&](int iLag)
+    {
+        double dSum = 0.;
+        for (int t = 0; t + iLag < iFrames; ++t)
+            dSum += (m_asFrames[static_cast<size_t>(t)].probability - dMean) *
+                    (m_asFrames[static_cast<size_t>(t + iLag)].probability - dMean);
+        return iFrames > iLag ? dSum / (iFrames - iLag) : 0.;
+    };
+    const double dEnergy = correlation(0);
+    pfCorrelation[0] = 1.F;
+    for (int k = 1; k <= CMetricalLevel::kiMaxBeatsApart; ++k)
+    {
+        // The best lag near k beats: the beat period is fractional and chords change a frame or
+        // two early or late.
+        const int iCentre = static_cast<int>(std::lround(static_cast<float>(k) * fPeriod));
+        double dBest = -1.;
+        for (int iLag = iCentre - kiHarmonicLagSlack; iLag <= iCentre + kiHarmonicLagSlack; ++iLag)
+            if (iLag > 0 && iLag < iFrames)
+                dBest = std::max(dBest, correlation(iLag));
+        pfCorrelation[k] = dEnergy > 0. ? static_cast<float>(dBest / dEnergy) : 0.F;
+    }
 }
 
 int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
