@@ -20,3 +20,8 @@ bool CMetricalLevel::ShouldHalveTempo(const float* pfCorrelation, float fBpm, fl
             return false;
     return true;
 }
+
+bool CMetricalLevel::SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm)
+{
+    return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fSubdivisionShare >= kfMinSubdivisionShare;
+}

@@ -10,6 +10,11 @@
 // Chords change at bar starts. When the harmonic change repeats clearly after 8 beats but after
 // none of 2 to 7 (the bars the meter vote knows), the bar is 8 beats long at this level: the
 // beats are the eighths of a slow bar of 4, and the beat is the level half as fast.
+//
+// Subdivisions mark the level below the beat. When the positions half and a quarter of a beat
+// after each beat both carry onsets of nearly the beat's strength (full-band flux), every
+// eighth and sixteenth of this level is played with weight: a fast groove at half tempo, whose
+// beat is the level twice as fast.
 #pragma once
 
 class CMetricalLevel
@@ -20,6 +25,14 @@ public:
     // True when the beat should be twice as fast: iMarksPerBar marks (two per beat) at fBpm make
     // a bar longer than kfMaxBarSeconds, and the doubled tempo stays at or below fMaxBpm.
     static bool ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm);
+
+    // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
+    // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
+    static constexpr float kfMinSubdivisionShare = .45F;
+
+    // True when fSubdivisionShare (the smaller share above) reaches kfMinSubdivisionShare and the
+    // doubled tempo stays at or below fMaxBpm.
+    static bool SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm);
 
     // Correlations of the harmonic change after k beats, k = 0 .. kiMaxBeatsApart (index k; a
     // share of the value at 0).

@@ -32,7 +32,8 @@
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
 //      parity.
 //   7. Metrical level (MetricalLevel): when the voted bar at the picked tempo lasts more than 4 s,
-//      the beat is the level twice as fast, and tempo, beats and meter are found again there.
+//      or the points half and a quarter of a beat after the beats both carry nearly the beats'
+//      flux, the beat is the level twice as fast, and tempo, beats and meter are found again there.
 //      Otherwise, when the harmonic change repeats clearly after 8 beats and after none of 2 to 7,
 //      the beats are eighths of a slow bar and the beat is the level half as fast. This runs once
 //      without a caller's tempo, so the initial estimate carries the decision.
@@ -74,10 +75,15 @@
 //     piece tracked at double tempo and .72 or more for every piece at its own tempo (every
 //     meter), so any threshold from .5 to .7 gives the same: beat F 93.7 -> 94.5, CMLt 85.3 ->
 //     87.7, downbeat F 86.9 -> 87.7, bar length 87.8 -> 90.2 (4/4: beat F 90.7 -> 92.3).
-// Result with these constants: beat F 94.5, CMLt 87.7, tempo Acc1 87.8, Acc2 95.1, downbeat F
-// 87.7, meter (bar length) 90.2; tempo ratios x1 36, x1/2 2, x2 1, x2/3 1, x1.5 1 of 41. Known
-// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (samba, ska
-// come out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
+//   - doubling when the smaller of the midpoints' and quarter points' flux share reaches .45:
+//     the share is .56 for the one fast 4/4 piece with dense subdivisions tracked at half tempo
+//     and .37 or less for every piece at its own tempo; .40 / .45 / .50 / .55 give the same:
+//     beat F 94.5 -> 95.3, CMLt 87.7 -> 90.1, downbeat F 87.7 -> 88.6, bar length 90.2 -> 92.7
+//     (4/4: beat F 92.3 -> 93.9).
+// Result with these constants: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1, downbeat F
+// 88.6, meter (bar length) 92.7; tempo ratios x1 37, x1/2 1, x2 1, x2/3 1, x1.5 1 of 41. Known
+// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (ska comes
+// out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
 // at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
@@ -165,6 +171,9 @@ private:
     // the picked one makes implausibly long bars (CMetricalLevel); 0 when nothing is periodic.
     // Without a hint this tracks and votes once, overwriting the tracked list.
     float PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness);
+    // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
+    // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
+    float SubdivisionShare(int iNumOfBeats) const;
     // Autocorrelation of the harmonic change after k beats of fPeriod frames, k = 0 .. 8, as a
     // share of its energy.
     void HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const;

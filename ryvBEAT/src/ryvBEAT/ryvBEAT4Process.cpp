@@ -15,6 +15,9 @@ const int kiTrendRadius = 16;
 // whole frames, the feature peaks may sit a frame or two away.
 const int kiFeatureRadius = 2;
 const int kiHarmonicRadius = 4;
+// Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
+// 170 BPM is 9 frames, so the neighbours stay apart.
+const int kiSubdivisionRadius = 1;
 // Frames on each side of k beats over which the harmonic change's repetition is searched.
 const int kiHarmonicLagSlack = 2;
 // Onset strength (in units of its spread) that counts as a certain beat.
@@ -103,8 +106,11 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     // A caller's tempo (or the estimate this decision gave before) sets the level already.
     if (fHintBpm > 0.F || !(fPeriod > 0.F))
         return fPeriod;
-    BuildTrackedList(TrackBeats(fPeriod, fStepCost, fTightness), 0, true);
-    if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm))
+    const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
+    BuildTrackedList(iNumOfBeats, 0, true);
+    if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
+        CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
+                                                 CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
     float afCorrelation[CMetricalLevel::kiMaxBeatsApart + 1];
     HarmonicCorrelationAtBeats(fPeriod, afCorrelation);
@@ -112,6 +118,21 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                          CTempoPicker::kfMinBpm))
         return 2.F * fPeriod;
     return fPeriod;
+}
+
+float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
+{
+    double dBeats = 0., dMidpoints = 0., dQuarters = 0.;
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
+    {
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+        dQuarters += std::max(MaxFeatureNear((3 * iBeat + iNext) / 4, 0, kiSubdivisionRadius),
+                              MaxFeatureNear((iBeat + 3 * iNext) / 4, 0, kiSubdivisionRadius));
+    }
+    return dBeats > 0. ? static_cast<float>(std::min(dMidpoints, dQuarters) / dBeats) : 0.F;
 }
 
 void CryvBEAT4::HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const

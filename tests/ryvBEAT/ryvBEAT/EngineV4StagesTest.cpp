@@ -92,6 +92,26 @@ TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
     EXPECT_FALSE(CMetricalLevel::ShouldDoubleTempo(14, 84.F, 160.F));
 }
 
+TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
+{
+    struct
+    {
+        float fShare, fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {.56F, 84.F, true},   // every eighth and sixteenth played with weight: fast groove at half tempo
+        {.45F, 84.F, true},   // at the threshold
+        {.37F, 126.F, false}, // strong midpoints, light quarter points
+        {.1F, 120.F, false},  // ordinary subdivisions
+        {.9F, 130.F, false},  // the doubled tempo would leave the picker's range
+        {.9F, 0.F, false},    // no tempo
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::SubdivisionsAskForDouble(sCase.fShare, sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bDouble)
+            << sCase.fShare << " at " << sCase.fBpm;
+}
+
 TEST(MetricalLevel, ChordsEveryEightBeatsHalveTheTempo)
 {
     // Correlation of the harmonic change after 0 .. 8 beats.
