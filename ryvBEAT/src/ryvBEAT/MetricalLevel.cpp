@@ -25,3 +25,10 @@ bool CMetricalLevel::SubdivisionsAskForDouble(float fSubdivisionShare, float fBp
 {
     return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fSubdivisionShare >= kfMinSubdivisionShare;
 }
+
+bool CMetricalLevel::LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm,
+                                             float fMaxBpm)
+{
+    return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fLowAtTwoThirds >= kfMinLowCorrelation &&
+           fLowAtPeriod < kfMaxLowShareAtPick * fLowAtTwoThirds;
+}

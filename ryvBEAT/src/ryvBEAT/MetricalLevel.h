@@ -15,6 +15,11 @@
 // after each beat both carry onsets of nearly the beat's strength (full-band flux), every
 // eighth and sixteenth of this level is played with weight: a fast groove at half tempo, whose
 // beat is the level twice as fast.
+//
+// Kicks and bass mark beats. An even stream of eighths (hi-hats) repeats after three of them
+// as well as after two, and the tempo prior may then prefer the period of one and a half
+// beats; the low band repeats after a beat but not after one and a half, and so names the
+// period of two thirds of the picked one.
 #pragma once
 
 class CMetricalLevel
@@ -25,6 +30,15 @@ public:
     // True when the beat should be twice as fast: iMarksPerBar marks (two per beat) at fBpm make
     // a bar longer than kfMaxBarSeconds, and the doubled tempo stays at or below fMaxBpm.
     static bool ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm);
+
+    // The low band's repetition at two thirds of the picked period that counts as clear, and the
+    // share of it the picked period must stay below.
+    static constexpr float kfMinLowCorrelation = .3F;
+    static constexpr float kfMaxLowShareAtPick = .5F;
+
+    // True when the low band (autocorrelation shares fLowAtPeriod at the picked period,
+    // fLowAtTwoThirds at two thirds of it) asks for 1.5 times the tempo fBpm, within fMaxBpm.
+    static bool LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm, float fMaxBpm);
 
     // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
     // each beat) as shares of that at the beats; the smaller of the two shares must reach this.

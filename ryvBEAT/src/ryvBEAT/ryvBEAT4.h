@@ -31,12 +31,15 @@
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
 //      parity.
-//   7. Metrical level (MetricalLevel): when the voted bar at the picked tempo lasts more than 4 s,
-//      or the points half and a quarter of a beat after the beats both carry nearly the beats'
-//      flux, the beat is the level twice as fast, and tempo, beats and meter are found again there.
-//      Otherwise, when the harmonic change repeats clearly after 8 beats and after none of 2 to 7,
-//      the beats are eighths of a slow bar and the beat is the level half as fast. This runs once
-//      without a caller's tempo, so the initial estimate carries the decision.
+//   7. Metrical level (MetricalLevel): first, when the low band repeats clearly after two thirds of
+//      the picked period and hardly after the period itself, the period is those two thirds (an
+//      even stream of eighths repeats after three of them as well as after two). Then, when the
+//      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
+//      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
+//      and tempo, beats and meter are found again there. Otherwise, when the harmonic change
+//      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
+//      and the beat is the level half as fast. This runs once without a caller's tempo, so the
+//      initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only (41
@@ -80,6 +83,10 @@
 //     and .37 or less for every piece at its own tempo; .40 / .45 / .50 / .55 give the same:
 //     beat F 94.5 -> 95.3, CMLt 87.7 -> 90.1, downbeat F 87.7 -> 88.6, bar length 90.2 -> 92.7
 //     (4/4: beat F 92.3 -> 93.9).
+//   - two thirds of the period when the low band's autocorrelation there reaches .3 and that at
+//     the picked period stays below half of it: no piece of this corpus meets it (figures
+//     unchanged); a synthetic song with kicks on every beat at 170 and hats on eighths goes
+//     from 113 to 170 BPM.
 // Result with these constants: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1, downbeat F
 // 88.6, meter (bar length) 92.7; tempo ratios x1 37, x1/2 1, x2 1, x2/3 1, x1.5 1 of 41. Known
 // limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (ska comes
@@ -174,9 +181,10 @@ private:
     // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
     // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
     float SubdivisionShare(int iNumOfBeats) const;
-    // Autocorrelation of the harmonic change after k beats of fPeriod frames, k = 0 .. 8, as a
-    // share of its energy.
-    void HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const;
+    // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
+    // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
+    void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
+                            float* pfCorrelation) const;
     // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();

@@ -18,6 +18,8 @@ const int kiHarmonicRadius = 4;
 // Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
 // 170 BPM is 9 frames, so the neighbours stay apart.
 const int kiSubdivisionRadius = 1;
+// Frames on each side of a period within which the low band's repetition is searched.
+const int kiLowLagSlack = 1;
 // Frames on each side of k beats over which the harmonic change's repetition is searched.
 const int kiHarmonicLagSlack = 2;
 // Onset strength (in units of its spread) that counts as a certain beat.
@@ -101,19 +103,28 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
 
 float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness)
 {
-    const float fPeriod =
+    float fPeriod =
         m_CTempoPicker.PickPeriod(m_afOnset.data(), static_cast<int>(m_asFrames.size()), fHintBpm);
     // A caller's tempo (or the estimate this decision gave before) sets the level already.
     if (fHintBpm > 0.F || !(fPeriod > 0.F))
         return fPeriod;
+    const float afLowLags[2] = {fPeriod, fPeriod * 2.F / 3.F};
+    float afLow[2];
+    FeatureCorrelation(1, afLowLags, 2, kiLowLagSlack, afLow);
+    if (CMetricalLevel::LowBandAsksForTwoThirds(afLow[0], afLow[1], 60.F * m_fFrameRate / fPeriod,
+                                                CTempoPicker::kfMaxBpm))
+        fPeriod *= 2.F / 3.F;
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
     BuildTrackedList(iNumOfBeats, 0, true);
     if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
                                                  CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
-    float afCorrelation[CMetricalLevel::kiMaxBeatsApart + 1];
-    HarmonicCorrelationAtBeats(fPeriod, afCorrelation);
+    const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
+    float afLags[iNumOfLags], afCorrelation[iNumOfLags];
+    for (int k = 0; k < iNumOfLags; ++k)
+        afLags[k] = static_cast<float>(k) * fPeriod;
+    FeatureCorrelation(2, afLags, iNumOfLags, kiHarmonicLagSlack, afCorrelation);
     if (CMetricalLevel::ShouldHalveTempo(afCorrelation, 60.F * m_fFrameRate / fPeriod,
                                          CTempoPicker::kfMinBpm))
         return 2.F * fPeriod;
@@ -135,31 +146,37 @@ float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
     return dBeats > 0. ? static_cast<float>(std::min(dMidpoints, dQuarters) / dBeats) : 0.F;
 }
 
-void CryvBEAT4::HarmonicCorrelationAtBeats(float fPeriod, float* pfCorrelation) const
+void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
+                                   float* pfCorrelation) const
 {
     const int iFrames = static_cast<int>(m_asFrames.size());
+    auto feature = [&](int t)
+    {
+        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
+        return static_cast<double>(iFeature == 0   ? sFrame.transitionEnergy
+                                   : iFeature == 1 ? sFrame.bpm
+                                                   : sFrame.probability);
+    };
     double dMean = 0.;
-    for (const stBeatInfoEntry& sFrame : m_asFrames)
-        dMean += sFrame.probability;
+    for (int t = 0; t < iFrames; ++t)
+        dMean += feature(t);
     dMean /= std::max(1, iFrames);
     auto correlation = [&](int iLag)
     {
         double dSum = 0.;
         for (int t = 0; t + iLag < iFrames; ++t)
-            dSum += (m_asFrames[static_cast<size_t>(t)].probability - dMean) *
-                    (m_asFrames[static_cast<size_t>(t + iLag)].probability - dMean);
+            dSum += (feature(t) - dMean) * (feature(t + iLag) - dMean);
         return iFrames > iLag ? dSum / (iFrames - iLag) : 0.;
     };
     const double dEnergy = correlation(0);
-    pfCorrelation[0] = 1.F;
-    for (int k = 1; k <= CMetricalLevel::kiMaxBeatsApart; ++k)
+    for (int k = 0; k < iNumOfLags; ++k)
     {
-        // The best lag near k beats: the beat period is fractional and chords change a frame or
-        // two early or late.
-        const int iCentre = static_cast<int>(std::lround(static_cast<float>(k) * fPeriod));
+        // The best lag near the asked one: periods are fractional, and strokes and chord changes
+        // come a frame or two early or late.
+        const int iCentre = static_cast<int>(std::lround(pfLags[k]));
         double dBest = -1.;
-        for (int iLag = iCentre - kiHarmonicLagSlack; iLag <= iCentre + kiHarmonicLagSlack; ++iLag)
-            if (iLag > 0 && iLag < iFrames)
+        for (int iLag = std::max(0, iCentre - iSlack); iLag <= iCentre + iSlack; ++iLag)
+            if (iLag < iFrames)
                 dBest = std::max(dBest, correlation(iLag));
         pfCorrelation[k] = dEnergy > 0. ? static_cast<float>(dBest / dEnergy) : 0.F;
     }

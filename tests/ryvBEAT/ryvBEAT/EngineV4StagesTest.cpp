@@ -92,6 +92,27 @@ TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
     EXPECT_FALSE(CMetricalLevel::ShouldDoubleTempo(14, 84.F, 160.F));
 }
 
+TEST(MetricalLevel, LowBandRepeatingAfterTwoThirdsTakesThatPeriod)
+{
+    struct
+    {
+        float fLowAtPeriod, fLowAtTwoThirds, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {.02F, .49F, 113.F, true},  // kicks on every beat of 170, hats on eighths, picked at 113
+        {.46F, .34F, 120.F, false}, // the low band repeats at the picked period
+        {.1F, .15F, 120.F, false},  // no clear low-band repetition
+        {.2F, .45F, 120.F, true},   // below half of it
+        {.25F, .45F, 120.F, false}, // above half of it
+        {.02F, .49F, 170.F, false}, // 255 BPM would leave the picker's range
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::LowBandAsksForTwoThirds(sCase.fLowAtPeriod, sCase.fLowAtTwoThirds,
+                                                          sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bTake)
+            << sCase.fLowAtPeriod << " / " << sCase.fLowAtTwoThirds << " at " << sCase.fBpm;
+}
+
 TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
 {
     struct
