@@ -19,9 +19,9 @@
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
 //      log-normal tempo prior (120 BPM, one octave), peaks above a floor only; no fold into a
 //      fixed range. No tempo at all (and no beats) when the best period repeats less than a
-//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo;
-//      SetInitialBPMEstimate moves the search to within a factor 1.2 of the tempo it is given,
-//      which is how a caller's tempo range acts.
+//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo
+//      after the metrical-level decision (stage 7); SetInitialBPMEstimate moves the search to within a
+//      factor 1.2 of the tempo it is given, which is how a caller's tempo range acts.
 //   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
 //      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
 //      step cost).
@@ -64,7 +64,9 @@
 //   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
 //     (135 trades slow pieces for fast ones); prior spread .7 / 1 / 1.4 octaves: 30 / 33 / 32
 //     (beat F 89.6 / 92.1 / 91.3); a rule that moves to the faster level when its
-//     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
+//     pulses reach 70 % of the slower level's: 33 -> 28, not taken. With stage 7 in place, a
+//     centre of 100 / 110 BPM: 31 / 32 pieces at the true tempo against 37 (fast 4/4, 3/4 and
+//     2/4 pieces fall to half tempo), not taken.
 //   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
 //     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
 //   - local-tempo step cost 10 / 40 / 160: no difference on this corpus; 40 is the middle.
