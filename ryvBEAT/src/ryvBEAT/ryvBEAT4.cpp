@@ -131,7 +131,7 @@ int CryvBEAT4::FinishPreAnalysis(bool bUseMeterTempo)
     m_fTempoEstimate = 0;
     if (bUseMeterTempo)
     {
-        const float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), iFrames, 0.F);
+        const float fPeriod = PickBeatPeriod(0.F, CTempoPicker::kfDefaultStepCost, kfTightness);
         m_fTempoEstimate = fPeriod > 0.F ? 60.F * m_fFrameRate / fPeriod : 0.F;
     }
     m_bIsReady = true;

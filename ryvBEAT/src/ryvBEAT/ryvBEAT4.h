@@ -19,9 +19,9 @@
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
 //      log-normal tempo prior (120 BPM, one octave), peaks above a floor only; no fold into a
 //      fixed range. No tempo at all (and no beats) when the best period repeats less than a
-//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo;
-//      SetInitialBPMEstimate moves the search to within a factor 1.2 of the tempo it is given,
-//      which is how a caller's tempo range acts.
+//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo
+//      after the metrical-level decision (stage 7); SetInitialBPMEstimate moves the search to within a
+//      factor 1.2 of the tempo it is given, which is how a caller's tempo range acts.
 //   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
 //      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
 //      step cost).
@@ -31,6 +31,15 @@
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
 //      parity.
+//   7. Metrical level (MetricalLevel): first, when the low band repeats clearly after two thirds of
+//      the picked period and hardly after the period itself, the period is those two thirds (an
+//      even stream of eighths repeats after three of them as well as after two). Then, when the
+//      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
+//      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
+//      and tempo, beats and meter are found again there. Otherwise, when the harmonic change
+//      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
+//      and the beat is the level half as fast. This runs once without a caller's tempo, so the
+//      initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only (41
@@ -55,16 +64,36 @@
 //   - tempo prior centre 105 / 120 / 135 BPM: pieces at the true tempo 28 / 33 / 33 of 41
 //     (135 trades slow pieces for fast ones); prior spread .7 / 1 / 1.4 octaves: 30 / 33 / 32
 //     (beat F 89.6 / 92.1 / 91.3); a rule that moves to the faster level when its
-//     pulses reach 70 % of the slower level's: 33 -> 28, not taken.
+//     pulses reach 70 % of the slower level's: 33 -> 28, not taken. With stage 7 in place, a
+//     centre of 100 / 110 BPM: 31 / 32 pieces at the true tempo against 37 (fast 4/4, 3/4 and
+//     2/4 pieces fall to half tempo), not taken.
 //   - dynamic-program tightness 30 / 100 / 300 / 1000: beat F 91.5 / 92.0 / 92.1 / 92.0, tempo
 //     Acc2 92.7 / 95.1 / 95.1 / 92.7 (1000 loses a tempo step).
 //   - local-tempo step cost 10 / 40 / 160: no difference on this corpus; 40 is the middle.
 //   - bars of 7 marks (7/8 tracked at quarter-note level): chosen for more 4/4 and 5/4 pieces
 //     than for 7/8 ones, not taken.
-// Result with these constants: beat F 92.1, CMLt 80.4, tempo Acc1 80.5, Acc2 95.1, downbeat F
-// 87.0, meter (bar length) 82.9. Known limits: the octave of fast pieces whose half tempo is as
-// strongly periodic (samba, ska, fast 7/8 come out at half tempo; slow ballads with even
-// eighths at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
+//   - metrical level from the bar length (stage 7): beat F 92.1 -> 93.7, CMLt 80.4 -> 85.3, Acc1
+//     80.5 -> 85.4, bar length 82.9 -> 87.8; both 7/8 pieces (168, 180) leave half tempo, no meter
+//     class changes otherwise (the longest bar of a correctly tracked piece is 3 s, 5/4 at 100).
+//   - halving when the harmonic change's best repetition after 2 to 7 beats stays below .6 of
+//     that after 8 beats (at least .5): on this corpus that share is .46 for the one slow 4/4
+//     piece tracked at double tempo and .72 or more for every piece at its own tempo (every
+//     meter), so any threshold from .5 to .7 gives the same: beat F 93.7 -> 94.5, CMLt 85.3 ->
+//     87.7, downbeat F 86.9 -> 87.7, bar length 87.8 -> 90.2 (4/4: beat F 90.7 -> 92.3).
+//   - doubling when the smaller of the midpoints' and quarter points' flux share reaches .45:
+//     the share is .56 for the one fast 4/4 piece with dense subdivisions tracked at half tempo
+//     and .37 or less for every piece at its own tempo; .40 / .45 / .50 / .55 give the same:
+//     beat F 94.5 -> 95.3, CMLt 87.7 -> 90.1, downbeat F 87.7 -> 88.6, bar length 90.2 -> 92.7
+//     (4/4: beat F 92.3 -> 93.9).
+//   - two thirds of the period when the low band's autocorrelation there reaches .3 and that at
+//     the picked period stays below half of it: no piece of this corpus meets it (figures
+//     unchanged); a synthetic song with kicks on every beat at 170 and hats on eighths goes
+//     from 113 to 170 BPM.
+// Result with these constants: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1, downbeat F
+// 88.6, meter (bar length) 92.7; tempo ratios x1 37, x1/2 1, x2 1, x2/3 1, x1.5 1 of 41. Known
+// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (ska comes
+// out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
+// at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
@@ -145,6 +174,19 @@ private:
 
     // Allocates the work buffers for the frames in m_asFrames; false when that fails.
     bool PrepareWork();
+    // Local period and dynamic-program beats at fPeriod into m_aiBeatFrames; the number of beats.
+    int TrackBeats(float fPeriod, float fStepCost, float fTightness);
+    // The beat period under fHintBpm (0: none), moved to the faster level when the meter found at
+    // the picked one makes implausibly long bars (CMetricalLevel); 0 when nothing is periodic.
+    // Without a hint this tracks and votes once, overwriting the tracked list.
+    float PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness);
+    // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
+    // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
+    float SubdivisionShare(int iNumOfBeats) const;
+    // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
+    // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
+    void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
+                            float* pfCorrelation) const;
     // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();

@@ -1,6 +1,8 @@
 // Engine version 4: the onset function, tracking, meter vote and both beat lists.
 #include "ryvBEAT/ryvBEAT4.h"
 
+#include "ryvBEAT/MetricalLevel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,13 @@ const int kiTrendRadius = 16;
 // whole frames, the feature peaks may sit a frame or two away.
 const int kiFeatureRadius = 2;
 const int kiHarmonicRadius = 4;
+// Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
+// 170 BPM is 9 frames, so the neighbours stay apart.
+const int kiSubdivisionRadius = 1;
+// Frames on each side of a period within which the low band's repetition is searched.
+const int kiLowLagSlack = 1;
+// Frames on each side of k beats over which the harmonic change's repetition is searched.
+const int kiHarmonicLagSlack = 2;
 // Onset strength (in units of its spread) that counts as a certain beat.
 const float kfFullProbabilityStrength = 3.F;
 // Onset strength (in units of its spread) that marks where the music starts and ends, and the
@@ -77,23 +86,106 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
 {
     if (!m_bIsReady || m_iNumOfOnsets <= 6)
         return kNotReady;
-    const int iFrames = static_cast<int>(m_asFrames.size());
-    float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), iFrames, m_fTempoEstimate);
+    const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
+    const float fTightness =
+        fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
+    float fPeriod = PickBeatPeriod(m_fTempoEstimate, fStepCost, fTightness);
     // Without a periodicity (noise, a single hit) there are no beats, unless the caller named a
     // tempo.
     if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
         fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
-    if (!(fPeriod > 0.F))
+    const int iNumOfBeats = fPeriod > 0.F ? TrackBeats(fPeriod, fStepCost, fTightness) : 0;
+    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
+    BuildStraightList();
+    m_bIsProcessed = true;
+    return kNoError;
+}
+
+float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness)
+{
+    float fPeriod =
+        m_CTempoPicker.PickPeriod(m_afOnset.data(), static_cast<int>(m_asFrames.size()), fHintBpm);
+    // A caller's tempo (or the estimate this decision gave before) sets the level already.
+    if (fHintBpm > 0.F || !(fPeriod > 0.F))
+        return fPeriod;
+    const float afLowLags[2] = {fPeriod, fPeriod * 2.F / 3.F};
+    float afLow[2];
+    FeatureCorrelation(1, afLowLags, 2, kiLowLagSlack, afLow);
+    if (CMetricalLevel::LowBandAsksForTwoThirds(afLow[0], afLow[1], 60.F * m_fFrameRate / fPeriod,
+                                                CTempoPicker::kfMaxBpm))
+        fPeriod *= 2.F / 3.F;
+    const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
+    BuildTrackedList(iNumOfBeats, 0, true);
+    if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
+        CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
+                                                 CTempoPicker::kfMaxBpm))
+        return .5F * fPeriod;
+    const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
+    float afLags[iNumOfLags], afCorrelation[iNumOfLags];
+    for (int k = 0; k < iNumOfLags; ++k)
+        afLags[k] = static_cast<float>(k) * fPeriod;
+    FeatureCorrelation(2, afLags, iNumOfLags, kiHarmonicLagSlack, afCorrelation);
+    if (CMetricalLevel::ShouldHalveTempo(afCorrelation, 60.F * m_fFrameRate / fPeriod,
+                                         CTempoPicker::kfMinBpm))
+        return 2.F * fPeriod;
+    return fPeriod;
+}
+
+float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
+{
+    double dBeats = 0., dMidpoints = 0., dQuarters = 0.;
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
     {
-        BuildTrackedList(0, iStartPos, bKeepBackward);
-        BuildStraightList();
-        m_bIsProcessed = true;
-        return kNoError;
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+        dQuarters += std::max(MaxFeatureNear((3 * iBeat + iNext) / 4, 0, kiSubdivisionRadius),
+                              MaxFeatureNear((iBeat + 3 * iNext) / 4, 0, kiSubdivisionRadius));
     }
-    const float fStepCost = CTempoPicker::kfDefaultStepCost * (bTempoAdapt ? .5F : 1.F);
+    return dBeats > 0. ? static_cast<float>(std::min(dMidpoints, dQuarters) / dBeats) : 0.F;
+}
+
+void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
+                                   float* pfCorrelation) const
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
+    auto feature = [&](int t)
+    {
+        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
+        return static_cast<double>(iFeature == 0   ? sFrame.transitionEnergy
+                                   : iFeature == 1 ? sFrame.bpm
+                                                   : sFrame.probability);
+    };
+    double dMean = 0.;
+    for (int t = 0; t < iFrames; ++t)
+        dMean += feature(t);
+    dMean /= std::max(1, iFrames);
+    auto correlation = [&](int iLag)
+    {
+        double dSum = 0.;
+        for (int t = 0; t + iLag < iFrames; ++t)
+            dSum += (feature(t) - dMean) * (feature(t + iLag) - dMean);
+        return iFrames > iLag ? dSum / (iFrames - iLag) : 0.;
+    };
+    const double dEnergy = correlation(0);
+    for (int k = 0; k < iNumOfLags; ++k)
+    {
+        // The best lag near the asked one: periods are fractional, and strokes and chord changes
+        // come a frame or two early or late.
+        const int iCentre = static_cast<int>(std::lround(pfLags[k]));
+        double dBest = -1.;
+        for (int iLag = std::max(0, iCentre - iSlack); iLag <= iCentre + iSlack; ++iLag)
+            if (iLag < iFrames)
+                dBest = std::max(dBest, correlation(iLag));
+        pfCorrelation[k] = dEnergy > 0. ? static_cast<float>(dBest / dEnergy) : 0.F;
+    }
+}
+
+int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
+{
+    const int iFrames = static_cast<int>(m_asFrames.size());
     m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
-    const float fTightness =
-        fAdaptationConst > 0.F && std::isfinite(fAdaptationConst) ? fAdaptationConst : kfTightness;
     // Beats exist where the music does: the sequence ends at the last clear onset (not in a
     // fading tail) and starts at the first one.
     int iFirstOnset = 0, iLastOnset = iFrames - 1;
@@ -111,10 +203,7 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     std::copy(m_aiBeatFrames.begin() + iLeading, m_aiBeatFrames.begin() + iNumOfBeats,
               m_aiBeatFrames.begin());
     iNumOfBeats -= iLeading;
-    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
-    BuildStraightList();
-    m_bIsProcessed = true;
-    return kNoError;
+    return iNumOfBeats;
 }
 
 float CryvBEAT4::MaxFeatureNear(int iFrame, int iFeature, int iRadius) const

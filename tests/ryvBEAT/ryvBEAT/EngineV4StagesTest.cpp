@@ -2,6 +2,7 @@
 // and beat dynamic program, meter vote, and the beat phase of the whole engine.
 #include "ryvBEAT/BeatDynamicProgram.h"
 #include "ryvBEAT/MeterVote.h"
+#include "ryvBEAT/MetricalLevel.h"
 #include "ryvBEAT/TempoPicker.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
@@ -62,6 +63,97 @@ TEST(TempoPicker, NothingPeriodicGivesNoTempo)
 {
     EXPECT_EQ(PickBpm(std::vector<float>(3000, 0.F), 0.F), 0.F);
     EXPECT_EQ(PickBpm(std::vector<float>(3000, 1.F), 0.F), 0.F);
+}
+
+TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
+{
+    struct
+    {
+        int iMarksPerBar;
+        float fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {14, 84.F, true},   // 7/8 at 168 tracked at half tempo: 5 s bars
+        {14, 90.F, true},   // 4.7 s
+        {14, 120.F, false}, // 3.5 s
+        {8, 60.F, false},   // 4 s: a slow 4/4 keeps its beat
+        {8, 56.F, true},    // 4.3 s
+        {10, 66.F, true},   // 5/4 at 66: 4.5 s
+        {10, 100.F, false}, // 3 s
+        {6, 40.F, true},    // 3/4 at 40: 4.5 s
+        {0, 60.F, false},   // no bar decided
+        {8, 0.F, false},    // no tempo
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ShouldDoubleTempo(sCase.iMarksPerBar, sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bDouble)
+            << sCase.iMarksPerBar << " marks at " << sCase.fBpm;
+    // A doubled tempo beyond the picker's range is no candidate.
+    EXPECT_FALSE(CMetricalLevel::ShouldDoubleTempo(14, 84.F, 160.F));
+}
+
+TEST(MetricalLevel, LowBandRepeatingAfterTwoThirdsTakesThatPeriod)
+{
+    struct
+    {
+        float fLowAtPeriod, fLowAtTwoThirds, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {.02F, .49F, 113.F, true},  // kicks on every beat of 170, hats on eighths, picked at 113
+        {.46F, .34F, 120.F, false}, // the low band repeats at the picked period
+        {.1F, .15F, 120.F, false},  // no clear low-band repetition
+        {.2F, .45F, 120.F, true},   // below half of it
+        {.25F, .45F, 120.F, false}, // above half of it
+        {.02F, .49F, 170.F, false}, // 255 BPM would leave the picker's range
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::LowBandAsksForTwoThirds(sCase.fLowAtPeriod, sCase.fLowAtTwoThirds,
+                                                          sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bTake)
+            << sCase.fLowAtPeriod << " / " << sCase.fLowAtTwoThirds << " at " << sCase.fBpm;
+}
+
+TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
+{
+    struct
+    {
+        float fShare, fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {.56F, 84.F, true},   // every eighth and sixteenth played with weight: fast groove at half tempo
+        {.45F, 84.F, true},   // at the threshold
+        {.37F, 126.F, false}, // strong midpoints, light quarter points
+        {.1F, 120.F, false},  // ordinary subdivisions
+        {.9F, 130.F, false},  // the doubled tempo would leave the picker's range
+        {.9F, 0.F, false},    // no tempo
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::SubdivisionsAskForDouble(sCase.fShare, sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bDouble)
+            << sCase.fShare << " at " << sCase.fBpm;
+}
+
+TEST(MetricalLevel, ChordsEveryEightBeatsHalveTheTempo)
+{
+    // Correlation of the harmonic change after 0 .. 8 beats.
+    struct
+    {
+        const char* pcWhat;
+        float afCorrelation[CMetricalLevel::kiMaxBeatsApart + 1];
+        float fBpm;
+        bool bHalve;
+    } const asCases[] = {
+        {"eighths of a slow 4/4", {1.F, .4F, .05F, .05F, .05F, .05F, .05F, .4F, .9F}, 168.F, true},
+        {"chords every bar of 4", {1.F, .3F, .1F, .1F, .8F, .1F, .1F, .1F, .8F}, 120.F, false},
+        {"chords every bar of 3", {1.F, .3F, .1F, .7F, .1F, .1F, .7F, .1F, .3F}, 120.F, false},
+        {"chords every bar of 2", {1.F, .1F, .8F, .1F, .8F, .1F, .8F, .1F, .8F}, 120.F, false},
+        {"no clear repetition", {1.F, .1F, .1F, .1F, .1F, .1F, .1F, .1F, .3F}, 168.F, false},
+        {"halved tempo too slow", {1.F, .4F, .05F, .05F, .05F, .05F, .05F, .4F, .9F}, 70.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ShouldHalveTempo(sCase.afCorrelation, sCase.fBpm, CTempoPicker::kfMinBpm),
+                  sCase.bHalve)
+            << sCase.pcWhat;
 }
 
 TEST(BeatDynamicProgram, FollowsATempoStep)

@@ -275,6 +275,32 @@ TEST_F(FreshEngineV4, SongAtItsTempoMeterAndBars)
     EXPECT_GE(iOnBar, iNumDownbeats - 1);
 }
 
+TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
+{
+    // Songs whose other metrical levels are periodic too: kicks on every beat at 170 with hats
+    // on eighths (an even stream of eighths also repeats after a beat and a half), and slow songs
+    // with even eighths.
+    struct
+    {
+        float fBpm;
+        const char* pcPattern;
+        int iHatsPerPulse;
+    } const asCases[] = {{170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}};
+    for (const auto& sCase : asCases)
+    {
+        ryvtest::stSongSpec sSpec;
+        sSpec.fPulseBpm = sCase.fBpm;
+        sSpec.sPattern = sCase.pcPattern;
+        sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
+        sSpec.fLengthInS = 30.F;
+        ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
+                                                             sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
+        EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
+            << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+    }
+}
+
 TEST(EngineV4Allocation, BlocksAllocateNothingAndProcessNeedsNoAllocation)
 {
     ryvtest::stSongSpec sSpec;

@@ -1,0 +1,34 @@
+#include "ryvBEAT/MetricalLevel.h"
+
+bool CMetricalLevel::ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm)
+{
+    if (iMarksPerBar <= 0 || !(fBpm > 0.F) || !(2.F * fBpm <= fMaxBpm))
+        return false;
+    const float fBarSeconds = 30.F * static_cast<float>(iMarksPerBar) / fBpm;
+    return fBarSeconds > kfMaxBarSeconds;
+}
+
+bool CMetricalLevel::ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm)
+{
+    if (!pfCorrelation || !(fBpm > 0.F) || !(.5F * fBpm >= fMinBpm))
+        return false;
+    const float fEight = pfCorrelation[kiMaxBeatsApart];
+    if (!(fEight >= kfMinEightBeatCorrelation))
+        return false;
+    for (int k = 2; k < kiMaxBeatsApart; ++k)
+        if (!(pfCorrelation[k] < kfMaxShortBarShare * fEight))
+            return false;
+    return true;
+}
+
+bool CMetricalLevel::SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm)
+{
+    return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fSubdivisionShare >= kfMinSubdivisionShare;
+}
+
+bool CMetricalLevel::LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm,
+                                             float fMaxBpm)
+{
+    return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fLowAtTwoThirds >= kfMinLowCorrelation &&
+           fLowAtPeriod < kfMaxLowShareAtPick * fLowAtTwoThirds;
+}

@@ -1,0 +1,62 @@
+// Octave evidence of engine version 4: whether the beat level that the tempo picker and the
+// meter vote found is the one listeners tap, or a slower one.
+//
+// The tempo picker's comb salience favours slow levels when the music repeats at both (every
+// beat of a fast groove also repeats at twice its period). The meter vote then counts bars at
+// that level; a bar of more than kfMaxBarSeconds means the beat is too slow: no meter of the
+// voted bar lengths (2 to 7 beats) makes bars that long, while fast odd meters tracked at half
+// tempo do (7/8 at 168 eighths per minute gives a vote of 7 beats at 84, a 5 s bar).
+//
+// Chords change at bar starts. When the harmonic change repeats clearly after 8 beats but after
+// none of 2 to 7 (the bars the meter vote knows), the bar is 8 beats long at this level: the
+// beats are the eighths of a slow bar of 4, and the beat is the level half as fast.
+//
+// Subdivisions mark the level below the beat. When the positions half and a quarter of a beat
+// after each beat both carry onsets of nearly the beat's strength (full-band flux), every
+// eighth and sixteenth of this level is played with weight: a fast groove at half tempo, whose
+// beat is the level twice as fast.
+//
+// Kicks and bass mark beats. An even stream of eighths (hi-hats) repeats after three of them
+// as well as after two, and the tempo prior may then prefer the period of one and a half
+// beats; the low band repeats after a beat but not after one and a half, and so names the
+// period of two thirds of the picked one.
+#pragma once
+
+class CMetricalLevel
+{
+public:
+    static constexpr float kfMaxBarSeconds = 4.F;
+
+    // True when the beat should be twice as fast: iMarksPerBar marks (two per beat) at fBpm make
+    // a bar longer than kfMaxBarSeconds, and the doubled tempo stays at or below fMaxBpm.
+    static bool ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm);
+
+    // The low band's repetition at two thirds of the picked period that counts as clear, and the
+    // share of it the picked period must stay below.
+    static constexpr float kfMinLowCorrelation = .3F;
+    static constexpr float kfMaxLowShareAtPick = .5F;
+
+    // True when the low band (autocorrelation shares fLowAtPeriod at the picked period,
+    // fLowAtTwoThirds at two thirds of it) asks for 1.5 times the tempo fBpm, within fMaxBpm.
+    static bool LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm, float fMaxBpm);
+
+    // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
+    // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
+    static constexpr float kfMinSubdivisionShare = .45F;
+
+    // True when fSubdivisionShare (the smaller share above) reaches kfMinSubdivisionShare and the
+    // doubled tempo stays at or below fMaxBpm.
+    static bool SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm);
+
+    // Correlations of the harmonic change after k beats, k = 0 .. kiMaxBeatsApart (index k; a
+    // share of the value at 0).
+    static constexpr int kiMaxBeatsApart = 8;
+    // The repetition after 8 beats that counts as clear, and the share of it that none of the
+    // bars of 2 to 7 beats may reach.
+    static constexpr float kfMinEightBeatCorrelation = .5F;
+    static constexpr float kfMaxShortBarShare = .6F;
+
+    // True when the beat should be half as fast: pfCorrelation (kiMaxBeatsApart + 1 values) says
+    // the chords keep a bar of 8 beats, and the halved tempo stays at or above fMinBpm.
+    static bool ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm);
+};
