@@ -30,7 +30,7 @@ const char* usageText()
            "'-' reads standard input.\n"
            "\n"
            "options:\n"
-           "  -e, --engine v3|v4|v0   engine generation (default v3, as the application)\n"
+           "  -e, --engine v4|v3|v0   engine generation (default v4; v3 analyses as the application)\n"
            "  -f, --format F          analyze: text (default), json, jsonl, csv, or beats\n"
            "                          (one beat per line: time and place in the bar)\n"
            "  -o, --output PATH       analyze: write the results to PATH, whole or not at all;\n"

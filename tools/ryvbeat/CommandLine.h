@@ -31,7 +31,7 @@ struct CommandLine
 {
     Command command = Command::help;
     std::vector<std::string> files; // analyze, export: inputs; render: input and output
-    EngineChoice engine = EngineChoice::v3;
+    EngineChoice engine = EngineChoice::v4; // the most accurate on both evaluation corpora
     std::optional<BeatListChoice> list; // none: the command's default
     OutputFormat format = OutputFormat::text;
     std::string outputPath; // empty: standard output (analyze) or beside each input (export)

@@ -20,7 +20,7 @@ void expectClickTrackResult(const juce::var& file)
     EXPECT_EQ(static_cast<int>(file["sample_rate"]), static_cast<int>(kRate));
     EXPECT_EQ(static_cast<int>(file["channels"]), 1);
     EXPECT_NEAR(static_cast<double>(file["duration_s"]), kSongSeconds, 1e-3);
-    EXPECT_EQ(file["engine"].toString(), "v3");
+    EXPECT_EQ(file["engine"].toString(), "v4"); // the analyser's default
     EXPECT_EQ(file["engine_version"].toString(), "3.1.8.211");
     // The engine may settle on the tempo or a metrical multiple of it.
     const double dTempo = file["tempo_bpm"];
