@@ -19,16 +19,11 @@ constexpr double kSongSeconds = 22.0; // just over the analyser's 20 s minimum
 // The tracker rounds the tempo to its grid; a lossy copy must land on the same grid point.
 constexpr float kTempoTolerance = 0.2F;
 // A beat mark sits on the onset the tracker finds near it. The encoders smear each click's attack
-// a little, which moves single marks by up to 3 ms either way at 44.1 and 48 kHz, but on
-// average the marks stay within 2 ms of the WAV's: a delay left in would shift them all alike
-// by the encoder's 1000 to 2500 samples (20 to 50 ms).
-constexpr double kWorstBeatAtFullRate = 0.004;
-constexpr double kMeanBeatAtFullRate = 0.002;
-// At 22.05 kHz the tracker's marks wander by tens of milliseconds around the clicks on the WAV
-// itself, and a lossy copy takes a different path; there the samples' alignment (bestLag) is
-// the proof, and the marks only must not stray further than that wandering.
-constexpr double kWorstBeatAtHalfRate = 0.035;
-constexpr double kMeanBeatAtHalfRate = 0.025;
+// a little, which moves single marks by up to 4 ms either way (measured: 3.8 ms for MP3 at
+// 22.05 kHz, 3.0 ms at 44.1 kHz), but on average the marks stay within 2 ms of the WAV's: a
+// delay left in would shift them all alike by the encoder's 1000 to 2500 samples (20 to 50 ms).
+constexpr double kWorstBeat = 0.0045;
+constexpr double kMeanBeat = 0.002;
 constexpr int kSearchedLag = 3000; // samples either way, more than any encoder's delay
 
 struct stCase
@@ -154,9 +149,8 @@ TEST_P(EncodedPiece, DecodesToTheSameSamplesBeatsAndTempoAsItsWav)
         dWorst = std::max(dWorst, std::abs(dEncoded - dWav));
     }
     const double dMean = dSum / double(pairs.size());
-    const bool bHalfRate = c.dRate < 32000.0;
-    EXPECT_LE(dWorst, bHalfRate ? kWorstBeatAtHalfRate : kWorstBeatAtFullRate);
-    EXPECT_LE(dMean, bHalfRate ? kMeanBeatAtHalfRate : kMeanBeatAtFullRate);
+    EXPECT_LE(dWorst, kWorstBeat);
+    EXPECT_LE(dMean, kMeanBeat);
     std::printf("[ beats    ] %-22s %zu of %zu/%zu marks paired, mean |offset| %.2f ms, worst %.2f ms\n",
                 caseName(c).c_str(), pairs.size(), wavTimes.size(), encodedTimes.size(), dMean * 1000.0,
                 dWorst * 1000.0);
