@@ -1,6 +1,7 @@
 // The engine driver: the application's calling protocol over the real engine,
 // its error sentences, a stored first pass, and blocks that allocate nothing.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,22 +48,33 @@ TEST(EngineDriver, AnalysesClicksWithTheApplicationsProtocol)
     EXPECT_GT(results.overallTempo, 0.f);
 }
 
-TEST(EngineDriver, StoredFirstPassGivesTheSameResultsWithoutAudio)
+// The application's engine (version 3) and version 4 both restore a stored first pass.
+class EngineDriverByVersion : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineDriverByVersion,
+                         ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4),
+                         [](const auto& sInfo)
+                         { return std::string(sInfo.param == CryvBEAT_If::kEngineV3 ? "V3" : "V4"); });
+
+TEST_P(EngineDriverByVersion, StoredFirstPassGivesTheSameResultsWithoutAudio)
 {
     auto samples = makeClicks(132.0, 35.0);
+    stEngineSettings settings;
+    settings.eVersion = GetParam();
     CEngineDriver first;
-    first.start(kRate, 2);
+    ASSERT_EQ(first.start(kRate, 2, settings), 0);
     feedAll(first, samples);
     ASSERT_EQ(first.finishFirstPass(), 0);
     stFirstPass stored;
     ASSERT_TRUE(first.storeFirstPass(stored));
     first.process();
+    EXPECT_NEAR(first.results().overallTempo, 132.f, 1.5f);
 
     CEngineDriver second;
-    second.start(kRate, 2);
+    ASSERT_EQ(second.start(kRate, 2, settings), 0);
     ASSERT_EQ(second.installFirstPass(stored), 0);
     second.finish();
-
     const auto& a = first.results();
     const auto& b = second.results();
     ASSERT_EQ(a.beats.size(), b.beats.size());
@@ -70,6 +82,7 @@ TEST(EngineDriver, StoredFirstPassGivesTheSameResultsWithoutAudio)
         EXPECT_EQ(a.beats[i].position, b.beats[i].position) << i;
     EXPECT_EQ(a.overallTempo, b.overallTempo);
     EXPECT_EQ(a.timeSignatureIdx, b.timeSignatureIdx);
+    EXPECT_EQ(a.firstDownbeat, b.firstDownbeat);
 }
 
 TEST(EngineDriver, TooLittleMaterialEndsQuietlyAndIsStorable)
@@ -240,34 +253,6 @@ std::vector<float> makeAccentedClicks(double dBpm, double dSeconds)
             samples[size_t(dPos) + i] =
                 (k % 2 == 0 ? 0.8f : 0.4f) * float(std::exp(-double(i) / 60.0) * std::sin(double(i) * 0.7));
     return samples;
-}
-
-TEST(EngineDriverVersion4, StoredFirstPassGivesTheSameResultsWithoutAudio)
-{
-    auto samples = makeClicks(132.0, 35.0);
-    stEngineSettings settings;
-    settings.eVersion = CryvBEAT_If::kEngineV4;
-    CEngineDriver first;
-    ASSERT_EQ(first.start(kRate, 2, settings), 0);
-    feedAll(first, samples);
-    ASSERT_EQ(first.finishFirstPass(), 0);
-    stFirstPass stored;
-    ASSERT_TRUE(first.storeFirstPass(stored));
-    first.process();
-    EXPECT_NEAR(first.results().overallTempo, 132.f, 1.5f);
-
-    CEngineDriver second;
-    second.start(kRate, 2, settings);
-    ASSERT_EQ(second.installFirstPass(stored), 0);
-    second.finish();
-    const auto& a = first.results();
-    const auto& b = second.results();
-    ASSERT_EQ(a.beats.size(), b.beats.size());
-    for (size_t i = 0; i < a.beats.size(); ++i)
-        EXPECT_EQ(a.beats[i].position, b.beats[i].position) << i;
-    EXPECT_EQ(a.overallTempo, b.overallTempo);
-    EXPECT_EQ(a.timeSignatureIdx, b.timeSignatureIdx);
-    EXPECT_EQ(a.firstDownbeat, b.firstDownbeat);
 }
 
 TEST(EngineDriverVersion4, TempoRangeChoosesTheMetricalLevel)

@@ -1,6 +1,7 @@
 #include "EngineRun.h"
 
 #include <algorithm>
+#include <string>
 
 bool operator==(const stBeatInfo& a, const stBeatInfo& b)
 {
@@ -83,5 +84,19 @@ stAnalysis AnalyseSignal(const std::vector<float*>& apfChannels, int iLength, in
     stAnalysis sResult = FinishAndQuery(pCEngine);
     CryvBEAT_If::DestroyInstance(pCEngine);
     return sResult;
+}
+
+std::string VersionName(CryvBEAT_If::eryvBEATVersion_t eVersion)
+{
+    switch (eVersion)
+    {
+    case CryvBEAT_If::kEngineV0:
+        return "V0";
+    case CryvBEAT_If::kEngineV3:
+        return "V3";
+    case CryvBEAT_If::kEngineV4:
+        return "V4";
+    }
+    return "Unknown" + std::to_string(static_cast<int>(eVersion));
 }
 } // namespace ryvtest

@@ -4,6 +4,7 @@
 
 #include "ryvBEAT/ryvBEAT_If.h"
 
+#include <string>
 #include <vector>
 
 // Exact equality of two beat records (found by argument-dependent lookup, hence global).
@@ -40,4 +41,7 @@ stAnalysis AnalyseSignal(const std::vector<float*>& apfChannels, int iLength, in
                          int iBlockSize = 512,
                          CryvBEAT_If::eryvBEATVersion_t eVersion = CryvBEAT_If::kEngineV3,
                          float fSegmentLengthInS = 30.F);
+
+// "V0", "V3", "V4": names test cases run once per engine version.
+std::string VersionName(CryvBEAT_If::eryvBEATVersion_t eVersion);
 } // namespace ryvtest

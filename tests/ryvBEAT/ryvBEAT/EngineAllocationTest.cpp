@@ -15,13 +15,21 @@
 
 namespace
 {
-TEST(EngineAllocation, OrdinaryBlocksAllocateNothing)
+const auto kVersionTestName = [](const auto& sInfo) { return ryvtest::VersionName(sInfo.param); };
+
+class EngineBlockAllocation : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineBlockAllocation,
+                         ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4), kVersionTestName);
+
+TEST_P(EngineBlockAllocation, OrdinaryBlocksAllocateNothing)
 {
     ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 8.F;
+    sSpec.fLengthInS = 12.F;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, GetParam(), 30.F), 0);
     std::vector<float*> apfChannels = sSong.GetChannelPointers();
 
     float* apfBlock[2];
@@ -30,7 +38,7 @@ TEST(EngineAllocation, OrdinaryBlocksAllocateNothing)
     {
         apfBlock[0] = apfChannels[0] + iPos;
         apfBlock[1] = apfChannels[1] + iPos;
-        pCEngine->PreAnalysis(apfBlock, 512);
+        ASSERT_EQ(pCEngine->PreAnalysis(apfBlock, 512), 0);
     }
     const long iAfter = ryvtest::numOfGlobalAllocations();
     EXPECT_EQ(iAfter, iBefore);
@@ -41,61 +49,71 @@ TEST(EngineAllocation, OrdinaryBlocksAllocateNothing)
 
 namespace
 {
-// Nothing throws across the engine's interface: an allocation that fails is reported with
-// kCreateFailed.
-TEST(EngineAllocation, FailedAllocationsAreReportedNotThrown)
+// Every version: nothing throws across the engine's interface, and a failed allocation loses
+// nothing.
+class EngineAllocation : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineAllocation,
+                         ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV0,
+                                           CryvBEAT_If::kEngineV4),
+                         kVersionTestName);
+
+// An allocation that fails is reported with kCreateFailed.
+TEST_P(EngineAllocation, FailedAllocationsAreReportedNotThrown)
 {
     ryvtest::stSongSpec sSpec;
     sSpec.fLengthInS = 12.F;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-    for (CryvBEAT_If::eryvBEATVersion_t eVersion : {CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV0})
-    {
-        CryvBEAT_If* pCEngine = nullptr;
-        ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
-        ::testing::internal::CaptureStdout();
-        ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+    const CryvBEAT_If::eryvBEATVersion_t eVersion = GetParam();
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
+    ::testing::internal::CaptureStdout();
+    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
 
-        // The beat tracker is made when pre-analysis ends.
-        int iCode = -1;
-        ryvtest::setGlobalAllocationsFail(true);
-        EXPECT_NO_THROW(iCode = pCEngine->FinishPreAnalysis(true)) << "version " << eVersion;
-        ryvtest::setGlobalAllocationsFail(false);
-        ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(iCode, CryvBEAT_If::kCreateFailed) << "version " << eVersion;
-        EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
-        CryvBEAT_If::DestroyInstance(pCEngine);
-    }
+    // The beat tracker is made when pre-analysis ends.
+    int iCode = -1;
+    ryvtest::setGlobalAllocationsFail(true);
+    EXPECT_NO_THROW(iCode = pCEngine->FinishPreAnalysis(true)) << "version " << eVersion;
+    ryvtest::setGlobalAllocationsFail(false);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(iCode, CryvBEAT_If::kCreateFailed) << "version " << eVersion;
+    EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    // Nothing was lost: finishing again works.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pCEngine->FinishPreAnalysis(true), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), 0);
+    CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
-TEST(EngineAllocation, ProcessAndQueriesNeedNoGlobalAllocation)
+TEST_P(EngineAllocation, ProcessAndQueriesNeedNoGlobalAllocation)
 {
     ryvtest::stSongSpec sSpec;
     sSpec.fLengthInS = 12.F;
     ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-    for (CryvBEAT_If::eryvBEATVersion_t eVersion : {CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV0})
-    {
-        CryvBEAT_If* pCEngine = nullptr;
-        ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
-        ::testing::internal::CaptureStdout();
-        ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
-        ASSERT_EQ(pCEngine->FinishPreAnalysis(true), 0);
-        ::testing::internal::GetCapturedStdout();
+    const CryvBEAT_If::eryvBEATVersion_t eVersion = GetParam();
+    CryvBEAT_If* pCEngine = nullptr;
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
+    ::testing::internal::CaptureStdout();
+    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
+    ASSERT_EQ(pCEngine->FinishPreAnalysis(true), 0);
+    ::testing::internal::GetCapturedStdout();
 
-        // The tempo histogram and the phase sums of the first downbeat live on the stack; a
-        // phase count far beyond the beats costs nothing.
-        ryvtest::setGlobalAllocationsFail(true);
-        int iCode = -1;
-        EXPECT_NO_THROW(iCode = pCEngine->Process(0.F, 0, false, false));
-        float fTempo = 0;
-        EXPECT_NO_THROW(fTempo = pCEngine->GetOverallTempo(CryvBEAT_If::kTempoVariable));
-        int iDownbeat = -2;
-        EXPECT_NO_THROW(iDownbeat = pCEngine->GetFirstDownBeatEstimate(1 << 30, CryvBEAT_If::kTempoVariable));
-        ryvtest::setGlobalAllocationsFail(false);
-        EXPECT_EQ(iCode, 0) << "version " << eVersion;
-        EXPECT_GT(fTempo, 0.F);
-        EXPECT_GE(iDownbeat, 0);
-        CryvBEAT_If::DestroyInstance(pCEngine);
-    }
+    // The tempo histogram and the phase sums of the first downbeat live on the stack; a
+    // phase count far beyond the beats costs nothing.
+    ryvtest::setGlobalAllocationsFail(true);
+    int iCode = -1;
+    EXPECT_NO_THROW(iCode = pCEngine->Process(0.F, 0, false, false));
+    float fTempo = 0;
+    EXPECT_NO_THROW(fTempo = pCEngine->GetOverallTempo(CryvBEAT_If::kTempoVariable));
+    int iDownbeat = -2;
+    EXPECT_NO_THROW(iDownbeat = pCEngine->GetFirstDownBeatEstimate(1 << 30, CryvBEAT_If::kTempoVariable));
+    ryvtest::setGlobalAllocationsFail(false);
+    EXPECT_EQ(iCode, 0) << "version " << eVersion;
+    EXPECT_GT(fTempo, 0.F);
+    EXPECT_GE(iDownbeat, 0);
+    CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
 float* FailingMalloc(int /*iNumOfFloats*/)
@@ -103,7 +121,7 @@ float* FailingMalloc(int /*iNumOfFloats*/)
     return nullptr;
 }
 
-TEST(EngineAllocation, ProcessReportsAStraightGridThatCouldNotBeBuilt)
+TEST(EngineAllocationV3, ProcessReportsAStraightGridThatCouldNotBeBuilt)
 {
     ryvtest::stSongSpec sSpec;
     sSpec.fLengthInS = 12.F;

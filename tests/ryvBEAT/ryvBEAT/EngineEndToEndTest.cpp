@@ -140,18 +140,25 @@ TEST(EngineDeterminism, SameInputSameResultAlsoAfterReset)
     CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
-TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResult)
+class EngineDeterminismByVersion : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
 {
-    // Shorter than one and a half segments: every segment is analysed at the end, so the block
-    // size cannot move any decision.
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineDeterminismByVersion,
+                         ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4),
+                         [](const auto& sInfo) { return ryvtest::VersionName(sInfo.param); });
+
+TEST_P(EngineDeterminismByVersion, BlockSizeDoesNotChangeTheResult)
+{
+    // Shorter than one and a half segments: version 3 analyses every segment at the end, so the
+    // block size cannot move any decision; version 4 analyses the whole signal at the end.
     stSong sSong = MakeTestSong(12.F);
     const stAnalysis sReference =
-        ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512);
+        ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512, GetParam());
     ASSERT_GT(sReference.asBeats.size(), 0u);
-    for (int iBlockSize : {1, 333, 65536})
+    for (int iBlockSize : {1, 333, 32768, 65536})
     {
-        const stAnalysis sResult =
-            ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), 44100, iBlockSize);
+        const stAnalysis sResult = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
+                                                          44100, iBlockSize, GetParam());
         EXPECT_TRUE(sResult == sReference) << "block size " << iBlockSize;
     }
 }

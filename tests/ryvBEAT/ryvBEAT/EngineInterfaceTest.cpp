@@ -39,7 +39,49 @@ TEST(EngineInterface, BuildDateHasCompilerDateForm)
         << CryvBEAT_If::GetBuildDate();
 }
 
-TEST(EngineInterface, CreateInstanceTable)
+// Versions 3 and 4 share the contract of the tests run once per version.
+const auto kaeSharedVersions = ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4);
+const auto kVersionTestName = [](const auto& sInfo) { return ryvtest::VersionName(sInfo.param); };
+
+class EngineCreation : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Versions, EngineCreation, kaeSharedVersions, kVersionTestName);
+
+TEST_P(EngineCreation, SampleRatesAndChannelCounts)
+{
+    struct
+    {
+        int iSampleRate;
+        int iNumOfChannels;
+        int iExpectedCode;
+    } const asCases[] = {
+        {44100, 2, 0},
+        {11025, 1, 0},
+        {11024, 2, CryvBEAT_If::kCreateFailed},
+        {0, 2, CryvBEAT_If::kCreateFailed},
+        {44100, 0, CryvBEAT_If::kCreateFailed},
+        {44100, -3, CryvBEAT_If::kCreateFailed},
+        {192000, 8, 0},
+    };
+    for (const auto& sCase : asCases)
+    {
+        CryvBEAT_If* pCEngine = reinterpret_cast<CryvBEAT_If*>(&pCEngine); // must be nulled first
+        EXPECT_EQ(
+            CryvBEAT_If::CreateInstance(pCEngine, sCase.iSampleRate, sCase.iNumOfChannels, GetParam(), 30.F),
+            sCase.iExpectedCode)
+            << sCase.iSampleRate << " Hz, " << sCase.iNumOfChannels << " ch";
+        EXPECT_EQ(pCEngine != nullptr, sCase.iExpectedCode == 0)
+            << sCase.iSampleRate << " Hz, " << sCase.iNumOfChannels << " ch";
+        if (pCEngine)
+        {
+            EXPECT_EQ(CryvBEAT_If::DestroyInstance(pCEngine), 0);
+            EXPECT_EQ(pCEngine, nullptr);
+        }
+    }
+}
+
+TEST(EngineInterface, SegmentLengthsAndUnknownVersions)
 {
     struct
     {
@@ -50,13 +92,6 @@ TEST(EngineInterface, CreateInstanceTable)
         int iExpectedCode;
         bool bExpectInstance;
     } const asCases[] = {
-        {44100, 2, CryvBEAT_If::kEngineV3, 30.F, 0, true},
-        {11025, 1, CryvBEAT_If::kEngineV3, 30.F, 0, true},
-        {11024, 2, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
-        {0, 2, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
-        {44100, 0, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
-        {44100, -3, CryvBEAT_If::kEngineV3, 30.F, CryvBEAT_If::kCreateFailed, false},
-        {192000, 8, CryvBEAT_If::kEngineV3, 30.F, 0, true},
         {44100, 2, CryvBEAT_If::kEngineV3, 0.F, CryvBEAT_If::kCreateFailed, false},
         {44100, 2, CryvBEAT_If::kEngineV3, -1.F, CryvBEAT_If::kCreateFailed, false},
         {11025, 1, CryvBEAT_If::kEngineV3, 300.F, 0, true},
@@ -105,12 +140,12 @@ TEST(EngineInterface, DestroyNullIsInvalidParam)
     EXPECT_EQ(CryvBEAT_If::DestroyInstance(pCEngine), CryvBEAT_If::kInvalidParam);
 }
 
-class FreshEngine : public ::testing::Test
+class EngineFixtureBase : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void Create(CryvBEAT_If::eryvBEATVersion_t eVersion)
     {
-        ASSERT_EQ(CryvBEAT_If::CreateInstance(m_pCEngine, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+        ASSERT_EQ(CryvBEAT_If::CreateInstance(m_pCEngine, 44100, 2, eVersion, 30.F), 0);
         ASSERT_NE(m_pCEngine, nullptr);
     }
     void TearDown() override
@@ -121,7 +156,23 @@ protected:
     CryvBEAT_If* m_pCEngine = nullptr;
 };
 
-TEST_F(FreshEngine, QueriesBeforeFinishSayNothingIsThere)
+// A fresh engine of version 3.
+class FreshEngine : public EngineFixtureBase
+{
+protected:
+    void SetUp() override { Create(CryvBEAT_If::kEngineV3); }
+};
+
+// A fresh engine of each version that shares the contract.
+class FreshEngineOfEachVersion : public EngineFixtureBase,
+                                 public ::testing::WithParamInterface<CryvBEAT_If::eryvBEATVersion_t>
+{
+protected:
+    void SetUp() override { Create(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Versions, FreshEngineOfEachVersion, kaeSharedVersions, kVersionTestName);
+
+TEST_P(FreshEngineOfEachVersion, QueriesBeforeFinishSayNothingIsThere)
 {
     const CryvBEAT_If::eTempoModes_t aeModes[] = {CryvBEAT_If::kTempoVariable, CryvBEAT_If::kTempoStraight};
     for (CryvBEAT_If::eTempoModes_t eMode : aeModes)
@@ -144,6 +195,10 @@ TEST_F(FreshEngine, QueriesBeforeFinishSayNothingIsThere)
     float fState = 0;
     EXPECT_EQ(m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, &iDown,
                                                &iPeriod),
+              CryvBEAT_If::kNotReady);
+    // The downbeat and period are optional outputs.
+    EXPECT_EQ(m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, nullptr,
+                                               nullptr),
               CryvBEAT_If::kNotReady);
 }
 
@@ -185,7 +240,7 @@ TEST(EngineInterface, NegativeAndNonFiniteInitialTempoIsRefused)
     }
 }
 
-TEST_F(FreshEngine, SilenceHasTooFewOnsets)
+TEST_P(FreshEngineOfEachVersion, SilenceHasTooFewOnsets)
 {
     std::vector<float> afSilence(44100 * 5, 0.F);
     std::vector<float*> apf = {afSilence.data(), afSilence.data()};
@@ -196,7 +251,7 @@ TEST_F(FreshEngine, SilenceHasTooFewOnsets)
     EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
 }
 
-TEST_F(FreshEngine, NullAndEmptyBlocksAreRefusedWithoutHarm)
+TEST_P(FreshEngineOfEachVersion, NullAndEmptyBlocksAreRefusedWithoutHarm)
 {
     float afBlock[16] = {};
     float* apfOneNull[2] = {afBlock, nullptr};

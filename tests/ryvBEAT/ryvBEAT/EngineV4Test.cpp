@@ -1,8 +1,8 @@
-// The contract of CryvBEAT_If held by engine version 4: creation, codes in each state, index
-// bounds, Reset, the pre-analysis round trip, no exception and no allocation where none is
-// promised, and the musical results on synthesised songs.
+// What engine version 4 holds beyond the contract it shares with version 3 (run for both in
+// EngineInterfaceTest.cpp, EngineAllocationTest.cpp and EngineEndToEndTest.cpp): its sample-rate
+// bound, index bounds, Reset, the pre-analysis round trip, and the musical results on
+// synthesised songs.
 #include "EngineRun.h"
-#include "GlobalAllocationCounter.h"
 #include "OnsetTracking/BeatMarksIf.h"
 #include "SynthMusic.h"
 #include "ryvBEAT/ryvBEAT_If.h"
@@ -17,7 +17,8 @@ namespace
 {
 const CryvBEAT_If::eTempoModes_t kaeModes[] = {CryvBEAT_If::kTempoVariable, CryvBEAT_If::kTempoStraight};
 
-TEST(EngineV4, CreateInstanceTable)
+// The sample-rate bound of version 4; the cases all versions share are in EngineInterfaceTest.cpp.
+TEST(EngineV4, CreateInstanceUpToItsHighestSampleRate)
 {
     struct
     {
@@ -25,13 +26,6 @@ TEST(EngineV4, CreateInstanceTable)
         int iNumOfChannels;
         int iExpectedCode;
     } const asCases[] = {
-        {44100, 2, 0},
-        {11025, 1, 0},
-        {192000, 8, 0},
-        {11024, 2, CryvBEAT_If::kCreateFailed},
-        {0, 2, CryvBEAT_If::kCreateFailed},
-        {44100, 0, CryvBEAT_If::kCreateFailed},
-        {44100, -3, CryvBEAT_If::kCreateFailed},
         {768000, 1, 0},
         {768001, 1, CryvBEAT_If::kCreateFailed},
         {722534401, 2, CryvBEAT_If::kCreateFailed},
@@ -76,41 +70,6 @@ protected:
     ryvtest::stSong m_sSong;
 };
 
-TEST_F(FreshEngineV4, QueriesBeforeFinishSayNothingIsThere)
-{
-    for (CryvBEAT_If::eTempoModes_t eMode : kaeModes)
-    {
-        EXPECT_EQ(m_pCEngine->GetNumBeatMarks(eMode), 0);
-        EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(eMode), -1);
-        EXPECT_EQ(m_pCEngine->GetFirstDownBeatEstimate(0, eMode), -1);
-        EXPECT_EQ(m_pCEngine->GetOverallTempo(eMode), 0.F);
-        stBeatInfo sBeat = {7, 8.F, 9.F};
-        EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, eMode), CryvBEAT_If::kInvalidParam);
-        EXPECT_EQ(sBeat.position, 7);
-    }
-    EXPECT_FALSE(m_pCEngine->IsBPMEstimateReady());
-    EXPECT_EQ(m_pCEngine->GetInitialBPMEstimate(), 0.F);
-    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
-    stBeatInfoEntry* psOnsets = nullptr;
-    stBeatGrid* psGrid = nullptr;
-    int iNumOnsets = 0, iNumGrids = 0;
-    float fState = 0;
-    EXPECT_EQ(m_pCEngine->GetPreAnalysisResult(psOnsets, &iNumOnsets, psGrid, &iNumGrids, &fState, nullptr,
-                                               nullptr),
-              CryvBEAT_If::kNotReady);
-}
-
-TEST_F(FreshEngineV4, SilenceHasTooFewOnsets)
-{
-    std::vector<float> afSilence(44100 * 5, 0.F);
-    std::vector<float*> apf = {afSilence.data(), afSilence.data()};
-    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afSilence.size()), 4096);
-    EXPECT_EQ(m_pCEngine->FinishPreAnalysis(true), CryvBEAT_If::kNotEnoughData);
-    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
-    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
-    EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
-}
-
 TEST_F(FreshEngineV4, NoiseHasNoTempo)
 {
     // Seeded white noise has onsets but no beat: no tempo, no beats, no meter, and no error.
@@ -133,18 +92,9 @@ TEST_F(FreshEngineV4, NoiseHasNoTempo)
     EXPECT_EQ(s.fOverallTempo, 0.F);
 }
 
-TEST_F(FreshEngineV4, BadArgumentsAreRefusedWithoutHarm)
+// Null and empty blocks are refused as by every version (EngineInterfaceTest.cpp).
+TEST_F(FreshEngineV4, BadTempoAndForeignPreAnalysisAreRefusedWithoutHarm)
 {
-    float afBlock[16] = {};
-    float* apfOneNull[2] = {afBlock, nullptr};
-    float* apf[2] = {afBlock, afBlock};
-    EXPECT_EQ(m_pCEngine->PreAnalysis(nullptr, 16), CryvBEAT_If::kInvalidParam);
-    EXPECT_EQ(m_pCEngine->PreAnalysis(apfOneNull, 16), CryvBEAT_If::kInvalidParam);
-    EXPECT_EQ(m_pCEngine->PreAnalysis(apf, 0), 0);
-    EXPECT_EQ(m_pCEngine->PreAnalysis(apf, -5), CryvBEAT_If::kInvalidParam);
-    EXPECT_EQ(m_pCEngine->GetBeatMark(nullptr, 0, CryvBEAT_If::kTempoVariable), CryvBEAT_If::kInvalidParam);
-    EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(nullptr, 10, nullptr, 7, 1.F, 0, 0),
-              CryvBEAT_If::kInvalidParam);
     EXPECT_EQ(m_pCEngine->SetInitialBPMEstimate(-1.F), CryvBEAT_If::kInvalidParam);
     EXPECT_EQ(m_pCEngine->SetInitialBPMEstimate(std::numeric_limits<float>::infinity()),
               CryvBEAT_If::kInvalidParam);
@@ -301,68 +251,4 @@ TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
     }
 }
 
-TEST(EngineV4Allocation, BlocksAllocateNothingAndProcessNeedsNoAllocation)
-{
-    ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
-    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-    CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV4, 30.F), 0);
-    std::vector<float*> apfChannels = sSong.GetChannelPointers();
-    float* apfBlock[2];
-    const long iBefore = ryvtest::numOfGlobalAllocations();
-    for (int iPos = 0; iPos + 512 <= sSong.GetLength(); iPos += 512)
-    {
-        apfBlock[0] = apfChannels[0] + iPos;
-        apfBlock[1] = apfChannels[1] + iPos;
-        ASSERT_EQ(pCEngine->PreAnalysis(apfBlock, 512), 0);
-    }
-    EXPECT_EQ(ryvtest::numOfGlobalAllocations(), iBefore);
-    ASSERT_EQ(pCEngine->FinishPreAnalysis(true), 0);
-
-    ryvtest::setGlobalAllocationsFail(true);
-    int iCode = -1;
-    EXPECT_NO_THROW(iCode = pCEngine->Process(0.F, 0, false, false));
-    float fTempo = 0;
-    EXPECT_NO_THROW(fTempo = pCEngine->GetOverallTempo(CryvBEAT_If::kTempoVariable));
-    ryvtest::setGlobalAllocationsFail(false);
-    EXPECT_EQ(iCode, 0);
-    EXPECT_GT(fTempo, 0.F);
-    CryvBEAT_If::DestroyInstance(pCEngine);
-}
-
-TEST(EngineV4Allocation, FailedAllocationsAreReportedNotThrown)
-{
-    ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
-    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-    CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, CryvBEAT_If::kEngineV4, 30.F), 0);
-    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
-    int iCode = -1;
-    ryvtest::setGlobalAllocationsFail(true);
-    EXPECT_NO_THROW(iCode = pCEngine->FinishPreAnalysis(true));
-    ryvtest::setGlobalAllocationsFail(false);
-    EXPECT_EQ(iCode, CryvBEAT_If::kCreateFailed);
-    EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
-    // Nothing was lost: finishing again works.
-    EXPECT_EQ(pCEngine->FinishPreAnalysis(true), 0);
-    EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), 0);
-    CryvBEAT_If::DestroyInstance(pCEngine);
-}
-
-TEST(EngineV4, BlockSizeDoesNotChangeTheAnalysis)
-{
-    ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
-    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-    const ryvtest::stAnalysis sReference = ryvtest::AnalyseSignal(
-        sSong.GetChannelPointers(), sSong.GetLength(), 44100, 512, CryvBEAT_If::kEngineV4);
-    for (int iBlockSize : {1, 333, 32768})
-    {
-        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
-                                                             44100, iBlockSize, CryvBEAT_If::kEngineV4);
-        EXPECT_TRUE(s == sReference) << "blocks of " << iBlockSize;
-    }
-}
 } // namespace
