@@ -140,14 +140,14 @@ TEST(EngineDeterminism, SameInputSameResultAlsoAfterReset)
     CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
-class EngineDeterminismByVersion : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
+class EngineEndToEndByVersion : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Versions, EngineDeterminismByVersion,
+INSTANTIATE_TEST_SUITE_P(Versions, EngineEndToEndByVersion,
                          ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV4),
                          [](const auto& sInfo) { return ryvtest::VersionName(sInfo.param); });
 
-TEST_P(EngineDeterminismByVersion, BlockSizeDoesNotChangeTheResult)
+TEST_P(EngineEndToEndByVersion, BlockSizeDoesNotChangeTheResult)
 {
     // Shorter than one and a half segments: version 3 analyses every segment at the end, so the
     // block size cannot move any decision; version 4 analyses the whole signal at the end.
@@ -184,11 +184,11 @@ TEST(EngineDeterminism, BlockSizeDoesNotChangeTheResultAcrossMidPassSegments)
                                                                    << sOutput;
 }
 
-TEST(EnginePreAnalysisResult, StoredResultReproducesBeatsWithoutFirstPass)
+TEST_P(EngineEndToEndByVersion, StoredPreAnalysisReproducesBeatsWithoutFirstPass)
 {
     stSong sSong = MakeTestSong();
     CryvBEAT_If* pCFirst = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCFirst, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCFirst, 44100, 2, GetParam(), 30.F), 0);
     ryvtest::PreAnalyse(pCFirst, sSong.GetChannelPointers(), sSong.GetLength(), 512);
     ASSERT_EQ(pCFirst->FinishPreAnalysis(true), 0);
 
@@ -202,6 +202,7 @@ TEST(EnginePreAnalysisResult, StoredResultReproducesBeatsWithoutFirstPass)
         0);
     ASSERT_EQ(iNumGrids, 7);
     ASSERT_GT(iNumOnsets, 6);
+    EXPECT_GT(iPeriod, 0);
     const size_t iOnsetBytes = 16 * static_cast<size_t>(iNumOnsets);
     std::vector<unsigned char> acOnsets(iOnsetBytes);
     std::memcpy(acOnsets.data(), psOnsets, iOnsetBytes);
@@ -212,7 +213,7 @@ TEST(EnginePreAnalysisResult, StoredResultReproducesBeatsWithoutFirstPass)
     CryvBEAT_If::DestroyInstance(pCFirst);
 
     CryvBEAT_If* pCSecond = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCSecond, 44100, 2, CryvBEAT_If::kEngineV3, 30.F), 0);
+    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCSecond, 44100, 2, GetParam(), 30.F), 0);
     ASSERT_EQ(pCSecond->SetPreAnalysisResult(reinterpret_cast<stBeatInfoEntry*>(acOnsets.data()), iNumOnsets,
                                              asGrid.data(), iNumGrids, fState, iDown, iPeriod),
               0);

@@ -1,6 +1,6 @@
 // What engine version 4 holds beyond the contract it shares with version 3 (run for both in
 // EngineInterfaceTest.cpp, EngineAllocationTest.cpp and EngineEndToEndTest.cpp): its sample-rate
-// bound, index bounds, Reset, the pre-analysis round trip, and the musical results on
+// bound, index bounds, Reset, refusing foreign pre-analysis, and the musical results on
 // synthesised songs.
 #include "EngineRun.h"
 #include "OnsetTracking/BeatMarksIf.h"
@@ -178,35 +178,6 @@ TEST_F(FreshEngineV4, StartPositionDropsEarlierMarksAndKeepsTheDownbeats)
             bFound = bFound || sAll.asBeats[i].position == iDownbeatPos;
         EXPECT_TRUE(bFound);
     }
-}
-
-TEST_F(FreshEngineV4, StoredPreAnalysisReproducesTheAnalysis)
-{
-    FeedSong(20.F);
-    const ryvtest::stAnalysis sFirst = ryvtest::FinishAndQuery(m_pCEngine);
-    ASSERT_EQ(sFirst.iProcessResult, 0);
-    stBeatInfoEntry* psFrames = nullptr;
-    stBeatGrid* psGrid = nullptr;
-    int iNumOfFrames = 0, iNumGrids = 0, iDown = 0, iPeriod = 0;
-    float fState = 0;
-    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psFrames, &iNumOfFrames, psGrid, &iNumGrids, &fState, &iDown,
-                                               &iPeriod),
-              0);
-    EXPECT_EQ(iNumGrids, 7);
-    EXPECT_GT(iPeriod, 0);
-    const std::vector<stBeatInfoEntry> asFrames(psFrames, psFrames + iNumOfFrames);
-    const std::vector<stBeatGrid> asGrids(psGrid, psGrid + 7);
-
-    CryvBEAT_If* pCSecond = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCSecond, 44100, 2, CryvBEAT_If::kEngineV4, 30.F), 0);
-    ASSERT_EQ(pCSecond->SetPreAnalysisResult(const_cast<stBeatInfoEntry*>(asFrames.data()), iNumOfFrames,
-                                             const_cast<stBeatGrid*>(asGrids.data()), 7, fState, iDown,
-                                             iPeriod),
-              0);
-    ASSERT_EQ(pCSecond->SetInitialBPMEstimate(sFirst.fInitialBpm), 0);
-    const ryvtest::stAnalysis sSecond = ryvtest::ProcessAndQuery(pCSecond);
-    EXPECT_TRUE(sSecond == sFirst);
-    CryvBEAT_If::DestroyInstance(pCSecond);
 }
 
 TEST_F(FreshEngineV4, SongAtItsTempoMeterAndBars)
