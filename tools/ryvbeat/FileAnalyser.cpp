@@ -177,6 +177,65 @@ void storeInCache(const AnalysisOptions& options, CacheLookup& lookup, AnalysisR
         result.cacheWarning = "could not store cache entry: " + why;
 }
 
+AnalysisResult newResult(const std::string& path, const AnalysisOptions& options)
+{
+    AnalysisResult result;
+    result.path = path;
+    result.engine = options.engine;
+    result.list = options.list;
+    result.engineVersion = engineVersionText();
+    // Until an entry is stored or used, nothing came from or went to the cache.
+    result.cache = options.cache != nullptr ? CacheUse::notStored : CacheUse::off;
+    return result;
+}
+
+void describeAudio(const juce::AudioFormatReader& reader, AnalysisResult& result)
+{
+    result.sampleRate = reader.sampleRate;
+    result.channels = static_cast<int>(reader.numChannels);
+    result.lengthInSamples = reader.lengthInSamples;
+    result.formatName = reader.getFormatName().toStdString();
+}
+
+void useCachedFirstPass(const CacheLookup& lookup, AnalysisResult& result,
+                        const std::function<void(double)>& onProgress)
+{
+    result.cache = CacheUse::hit;
+    result.computeSeconds = lookup.record.computeSeconds;
+    if (onProgress)
+        onProgress(1.0);
+}
+
+/** Decodes and feeds the whole file and ends the first pass. False, with the
+    error sentence in @p result, when the audio could not be decoded. */
+bool computeFirstPass(OpenedAudio& audio, int iBlockSize, CEngineDriver& driver, AnalysisResult& result,
+                      const std::function<void(double)>& onProgress)
+{
+    auto& reader = *audio.reader;
+    const auto fastReader = PcmWavReader::open(audio.file, reader);
+    if (!feedFile(reader, fastReader.get(), driver, iBlockSize, result.channels, onProgress))
+    {
+        result.error = "The audio data could not be decoded.";
+        return false;
+    }
+    driver.finishFirstPass();
+    // Damaged or missing frames of a compressed file are known only once it is decoded.
+    if (const auto* pDecoded = dynamic_cast<const ryvdecode::FfmpegAudioReader*>(&reader))
+        if (const auto warning = pDecoded->decodeWarning())
+            audio.warnings.push_back(*warning);
+    return true;
+}
+
+/** Warnings about the file itself matter only when there is a result to qualify. */
+void addFileWarnings(const std::vector<std::string>& audioWarnings, AnalysisResult& result)
+{
+    if (!result.error.empty())
+        return;
+    if (result.durationInSeconds() < ResultText::kMinimumLengthInSeconds)
+        result.warnings.push_back(ResultText::kTooShort);
+    result.warnings.insert(result.warnings.end(), audioWarnings.begin(), audioWarnings.end());
+}
+
 } // namespace
 
 FileAnalyser::FileAnalyser(AnalysisOptions options) : m_options(options) {}
@@ -184,27 +243,16 @@ FileAnalyser::FileAnalyser(AnalysisOptions options) : m_options(options) {}
 AnalysisResult FileAnalyser::analyse(const std::string& path)
 {
     const auto start = Clock::now();
-    AnalysisResult result;
-    result.path = path;
-    result.engine = m_options.engine;
-    result.list = m_options.list;
-    result.engineVersion = engineVersionText();
-    // Until an entry is stored or used, nothing came from or went to the cache.
-    result.cache = m_options.cache != nullptr ? CacheUse::notStored : CacheUse::off;
+    AnalysisResult result = newResult(path, m_options);
 
     OpenedAudio audio;
     if (!openAudioInput(path, audio, result.error))
         return result;
-    auto& reader = *audio.reader;
-    result.sampleRate = reader.sampleRate;
-    result.channels = static_cast<int>(reader.numChannels);
-    result.lengthInSamples = reader.lengthInSamples;
-    result.formatName = reader.getFormatName().toStdString();
+    describeAudio(*audio.reader, result);
 
     auto lookup = lookUpCache(m_options, audio.file, result);
     CEngineDriver driver(m_options.engineFactory);
     driver.start(juce::roundToInt(result.sampleRate), result.channels, engineSettings(m_options));
-    const bool bFromCache = driver.hasEngine() && installFromCache(lookup, driver, result);
     if (!driver.hasEngine())
     {
         result.error = driver.errorText();
@@ -212,27 +260,11 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
         return result;
     }
 
+    const bool bFromCache = installFromCache(lookup, driver, result);
     if (bFromCache)
-    {
-        result.cache = CacheUse::hit;
-        result.computeSeconds = lookup.record.computeSeconds;
-        if (onProgress)
-            onProgress(1.0);
-    }
-    else
-    {
-        const auto fastReader = PcmWavReader::open(audio.file, reader);
-        if (!feedFile(reader, fastReader.get(), driver, m_options.blockSize, result.channels, onProgress))
-        {
-            result.error = "The audio data could not be decoded.";
-            return result;
-        }
-        driver.finishFirstPass();
-        // Damaged or missing frames of a compressed file are known only once it is decoded.
-        if (const auto* pDecoded = dynamic_cast<const ryvdecode::FfmpegAudioReader*>(&reader))
-            if (const auto warning = pDecoded->decodeWarning())
-                audio.warnings.push_back(*warning);
-    }
+        useCachedFirstPass(lookup, result, onProgress);
+    else if (!computeFirstPass(audio, m_options.blockSize, driver, result, onProgress))
+        return result;
     const bool bStore = !bFromCache && takeFirstPass(m_options, lookup, driver);
 
     driver.process();
@@ -244,10 +276,7 @@ AnalysisResult FileAnalyser::analyse(const std::string& path)
     if (bStore)
         storeInCache(m_options, lookup, result);
 
-    if (result.error.empty() && result.durationInSeconds() < ResultText::kMinimumLengthInSeconds)
-        result.warnings.push_back(ResultText::kTooShort);
-    if (result.error.empty())
-        result.warnings.insert(result.warnings.end(), audio.warnings.begin(), audio.warnings.end());
+    addFileWarnings(audio.warnings, result);
     return result;
 }
 } // namespace ryvbeat
