@@ -265,13 +265,15 @@ TEST_P(FreshEngineOfEachVersion, NullAndEmptyBlocksAreRefusedWithoutHarm)
               CryvBEAT_If::kInvalidParam);
 }
 
-// One short song analysed once for the tests that need a processed engine.
-class ProcessedEngine : public FreshEngine
+// One short song pre-analysed for the tests that need a ready engine.
+class ProcessedEngineBase : public EngineFixtureBase
 {
 protected:
-    void SetUp() override
+    void CreateAndPreAnalyse(CryvBEAT_If::eryvBEATVersion_t eVersion)
     {
-        FreshEngine::SetUp();
+        Create(eVersion);
+        if (HasFatalFailure())
+            return;
         ryvtest::stSongSpec sSpec;
         sSpec.fLengthInS = 12.F;
         m_sSong = ryvtest::SynthesiseSong(sSpec);
@@ -280,6 +282,20 @@ protected:
     }
     ryvtest::stSong m_sSong;
 };
+
+class ProcessedEngine : public ProcessedEngineBase
+{
+protected:
+    void SetUp() override { CreateAndPreAnalyse(CryvBEAT_If::kEngineV3); }
+};
+
+class ProcessedEngineOfEachVersion : public ProcessedEngineBase,
+                                     public ::testing::WithParamInterface<CryvBEAT_If::eryvBEATVersion_t>
+{
+protected:
+    void SetUp() override { CreateAndPreAnalyse(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Versions, ProcessedEngineOfEachVersion, kaeSharedVersions, kVersionTestName);
 
 TEST_F(ProcessedEngine, BeatIndexBounds)
 {
@@ -318,7 +334,7 @@ TEST_F(ProcessedEngine, BeatIndexBounds)
     EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, eBadMode), CryvBEAT_If::kInvalidParam);
 }
 
-TEST_F(ProcessedEngine, ResetReturnsToCollecting)
+TEST_P(ProcessedEngineOfEachVersion, ResetReturnsToCollecting)
 {
     ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
     EXPECT_EQ(m_pCEngine->Reset(), 0);
@@ -331,7 +347,7 @@ TEST_F(ProcessedEngine, ResetReturnsToCollecting)
     EXPECT_EQ(m_pCEngine->GetBeatMark(&sBeat, 0, CryvBEAT_If::kTempoVariable), CryvBEAT_If::kInvalidParam);
 }
 
-TEST_F(ProcessedEngine, StraightListIsEvenAndEndsJustAfterTrackedList)
+TEST_P(ProcessedEngineOfEachVersion, StraightListIsEvenAndEndsJustAfterTrackedList)
 {
     ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
     const stAnalysis sResult = ryvtest::Query(m_pCEngine);

@@ -107,7 +107,7 @@ TEST_F(FreshEngineV4, BadTempoAndForeignPreAnalysisAreRefusedWithoutHarm)
     EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
 }
 
-TEST_F(FreshEngineV4, IndexBoundsResetAndTheStraightList)
+TEST_F(FreshEngineV4, IndexBoundsDownbeatEstimateAndReuseAfterReset)
 {
     FeedSong(12.F);
     ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
@@ -130,18 +130,8 @@ TEST_F(FreshEngineV4, IndexBoundsResetAndTheStraightList)
         EXPECT_GE(iFirst, 0);
         EXPECT_LT(iFirst, std::max(1, iIndex));
     }
-    const float fStraight = m_pCEngine->GetOverallTempo(CryvBEAT_If::kTempoStraight);
-    for (int i = 0; i < m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoStraight); ++i)
-    {
-        ASSERT_EQ(m_pCEngine->GetBeatMark(&sBeat, i, CryvBEAT_If::kTempoStraight), 0);
-        EXPECT_EQ(sBeat.probability, 1.F);
-        EXPECT_EQ(sBeat.bpm, fStraight);
-    }
+    // Reset itself is checked for every version in EngineInterfaceTest.cpp.
     EXPECT_EQ(m_pCEngine->Reset(), 0);
-    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
-    EXPECT_EQ(m_pCEngine->GetTimeSignatureIdx(CryvBEAT_If::kTempoVariable), -1);
-    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
-    EXPECT_EQ(m_pCEngine->GetInitialBPMEstimate(), 0.F);
 
     // Reused after Reset, the same audio gives the same analysis as a fresh engine.
     ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
