@@ -1,7 +1,7 @@
 // What engine version 4 holds beyond the contract it shares with version 3 (run for both in
 // EngineInterfaceTest.cpp, EngineAllocationTest.cpp and EngineEndToEndTest.cpp): its sample-rate
-// bound, index bounds, Reset, refusing foreign pre-analysis, and the musical results on
-// synthesised songs.
+// bound, index bounds and the downbeat estimate, reuse after Reset, refusing foreign
+// pre-analysis, and the musical results on synthesised songs.
 #include "EngineRun.h"
 #include "OnsetTracking/BeatMarksIf.h"
 #include "SynthMusic.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -17,7 +17,8 @@ namespace
 {
 const CryvBEAT_If::eTempoModes_t kaeModes[] = {CryvBEAT_If::kTempoVariable, CryvBEAT_If::kTempoStraight};
 
-// The sample-rate bound of version 4; the cases all versions share are in EngineInterfaceTest.cpp.
+// The sample-rate bound of version 4; the cases it shares with version 3 are in
+// EngineInterfaceTest.cpp.
 TEST(EngineV4, CreateInstanceUpToItsHighestSampleRate)
 {
     struct
