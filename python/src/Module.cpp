@@ -17,6 +17,7 @@
 #include "FileAnalysis.h"
 #include "ResultWriter.h"
 #include "StreamAnalyzer.h"
+#include "ryvBEAT/DiagnosticLines.h"
 #include "sonicCL/text/ResultText.h"
 
 namespace py = pybind11;
@@ -268,6 +269,9 @@ py::dict analyzeFile(const std::string& path, const std::string& engine, const s
 PYBIND11_MODULE(_ryvbeat, m)
 {
     m.doc() = "Compiled core of the ryvbeat package; use the functions of ryvbeat itself.";
+    // Standard output belongs to the interpreter and the caller's program, not to the engine's
+    // diagnostic lines.
+    CDiagnosticLines::SetSink(nullptr);
     m.def(
         "engines",
         []

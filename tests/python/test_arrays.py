@@ -160,3 +160,13 @@ def test_silence_has_no_beats_and_no_error():
 def test_result_arrays_are_read_only(reference):
     with pytest.raises(ValueError):
         reference.positions[0] = 1
+
+
+def test_standard_output_is_left_to_the_caller(capfd):
+    # More than one 30 s meter segment: version 3 has a diagnostic line for each, which the
+    # command-line analyser prints with --verbose but which must not reach a program's output here.
+    signal = af.render(af.Pattern(bpm=120.0, beats_per_bar=4, seconds=65.0, seed=3))
+    capfd.readouterr()
+    analysis = ryvbeat.analyze(signal, 22050, engine="v3")
+    assert len(analysis) > 0
+    assert capfd.readouterr().out == ""

@@ -3,6 +3,7 @@
 #include "OnsetTracking/BeatMarks.h"
 #include "OnsetTracking/OnsetTrackingIntern.h"
 #include "ryvBEAT/BeatTrackAPI.h"
+#include "ryvBEAT/DiagnosticLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,7 +289,7 @@ void CryvBEAT3::WeighMeterEstimate(CDownbeat::stDownbeatResult sEstimate)
 {
     char acLine[256];
     FormatMeterEstimateLine(acLine, sizeof(acLine), m_iSampleRate, sEstimate);
-    std::fputs(acLine, stdout);
+    CDiagnosticLines::Write(acLine);
 
     // An estimate without a period carries no tempo.
     if (sEstimate.iPeriod <= 0)
