@@ -25,6 +25,15 @@ using namespace ryvbeat_py;
 
 namespace
 {
+template <typename Entry>
+std::vector<std::string> namesOf(const std::vector<Entry>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.emplace_back(entry.name);
+    return names;
+}
+
 std::string engineVersionText()
 {
     std::string text;
@@ -273,25 +282,10 @@ PYBIND11_MODULE(_ryvbeat, m)
     // diagnostic lines.
     CDiagnosticLines::SetSink(nullptr);
     m.def(
-        "engines",
-        []
-        {
-            std::vector<std::string> names;
-            for (const auto& engine : engineNames())
-                names.emplace_back(engine.name);
-            return names;
-        },
+        "engines", [] { return namesOf(engineNames()); },
         "Names of the engines this build offers, the default first.");
     m.def(
-        "beat_lists",
-        []
-        {
-            std::vector<std::string> names;
-            for (const auto& list : beatListNames())
-                names.emplace_back(list.name);
-            return names;
-        },
-        "Names of the beat lists, the default first.");
+        "beat_lists", [] { return namesOf(beatListNames()); }, "Names of the beat lists, the default first.");
     m.def("engine_version", &engineVersionText, "The engine's version text, as the analyser reports it.");
     m.def("format_tempo", &EngineText::formatTempo, "The tempo text: one decimal and \" BPM\".");
     m.def("tempo_range_error", &CEngineDriver::tempoRangeError, py::arg("min_bpm"), py::arg("max_bpm"),

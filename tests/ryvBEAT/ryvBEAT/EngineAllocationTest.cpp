@@ -53,6 +53,26 @@ namespace
 // nothing.
 class EngineAllocation : public ::testing::TestWithParam<CryvBEAT_If::eryvBEATVersion_t>
 {
+protected:
+    // A 12 s song, pre-analysed up to the end of the first pass (not yet finished).
+    void SetUp() override
+    {
+        ryvtest::stSongSpec sSpec;
+        sSpec.fLengthInS = 12.F;
+        m_sSong = ryvtest::SynthesiseSong(sSpec);
+        ASSERT_EQ(CryvBEAT_If::CreateInstance(m_pCEngine, 44100, 2, GetParam(), 30.F), 0);
+        ::testing::internal::CaptureStdout();
+        ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
+        ::testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        if (m_pCEngine != nullptr)
+            CryvBEAT_If::DestroyInstance(m_pCEngine);
+    }
+
+    ryvtest::stSong m_sSong;
+    CryvBEAT_If* m_pCEngine = nullptr;
 };
 INSTANTIATE_TEST_SUITE_P(Versions, EngineAllocation,
                          ::testing::Values(CryvBEAT_If::kEngineV3, CryvBEAT_If::kEngineV0,
@@ -62,14 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, EngineAllocation,
 // An allocation that fails is reported with kCreateFailed.
 TEST_P(EngineAllocation, FailedAllocationsAreReportedNotThrown)
 {
-    ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
-    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     const CryvBEAT_If::eryvBEATVersion_t eVersion = GetParam();
-    CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
+    CryvBEAT_If* pCEngine = m_pCEngine;
     ::testing::internal::CaptureStdout();
-    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
 
     // The beat tracker is made when pre-analysis ends.
     int iCode = -1;
@@ -84,19 +99,13 @@ TEST_P(EngineAllocation, FailedAllocationsAreReportedNotThrown)
     EXPECT_EQ(pCEngine->FinishPreAnalysis(true), 0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(pCEngine->Process(0.F, 0, false, false), 0);
-    CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
 TEST_P(EngineAllocation, ProcessAndQueriesNeedNoGlobalAllocation)
 {
-    ryvtest::stSongSpec sSpec;
-    sSpec.fLengthInS = 12.F;
-    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
     const CryvBEAT_If::eryvBEATVersion_t eVersion = GetParam();
-    CryvBEAT_If* pCEngine = nullptr;
-    ASSERT_EQ(CryvBEAT_If::CreateInstance(pCEngine, 44100, 2, eVersion, 30.F), 0);
+    CryvBEAT_If* pCEngine = m_pCEngine;
     ::testing::internal::CaptureStdout();
-    ryvtest::PreAnalyse(pCEngine, sSong.GetChannelPointers(), sSong.GetLength(), 512);
     ASSERT_EQ(pCEngine->FinishPreAnalysis(true), 0);
     ::testing::internal::GetCapturedStdout();
 
@@ -113,7 +122,6 @@ TEST_P(EngineAllocation, ProcessAndQueriesNeedNoGlobalAllocation)
     EXPECT_EQ(iCode, 0) << "version " << eVersion;
     EXPECT_GT(fTempo, 0.F);
     EXPECT_GE(iDownbeat, 0);
-    CryvBEAT_If::DestroyInstance(pCEngine);
 }
 
 float* FailingMalloc(int /*iNumOfFloats*/)
