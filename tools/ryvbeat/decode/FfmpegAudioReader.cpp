@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "FfmpegLibrary.h"
+
 extern "C"
 {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
 }
 
@@ -39,14 +39,14 @@ PacketSamples samplesOfPacket(AVCodecParameters& track, AVRational timeBase, int
                               bool bTrimmedDurations, const AVPacket& packet)
 {
     size_t iSideBytes = 0;
-    const uint8_t* pSkip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &iSideBytes);
+    const uint8_t* pSkip = ffmpeg().av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &iSideBytes);
     PacketSamples samples;
     samples.iSkipped = pSkip != nullptr && iSideBytes >= 8 ? juce::int64(AV_RL32(pSkip)) : 0;
     const juce::int64 iDiscardEnd = pSkip != nullptr && iSideBytes >= 8 ? juce::int64(AV_RL32(pSkip + 4)) : 0;
     const int iFrameLength =
-        track.sample_rate == iRate ? av_get_audio_frame_duration2(&track, packet.size) : 0;
+        track.sample_rate == iRate ? ffmpeg().av_get_audio_frame_duration2(&track, packet.size) : 0;
     const juce::int64 iDuration =
-        packet.duration > 0 ? av_rescale_q(packet.duration, timeBase, AVRational{1, iRate}) : -1;
+        packet.duration > 0 ? ffmpeg().av_rescale_q(packet.duration, timeBase, AVRational{1, iRate}) : -1;
     if (iFrameLength > 0)
     {
         // An MP4 ends the music by shortening the last packet's duration only: the decoder gives
@@ -75,7 +75,7 @@ juce::int64 countPacketSamples(juce::InputStream& stream, int iRate, int iDecode
     AVStream& track = *container->format()->streams[container->trackIndex()];
     // Ogg times its packets by the granule positions, which already leave the dropped end out.
     const bool bTrimmedDurations = container->description().container == "Ogg";
-    AVPacket* pPacket = av_packet_alloc();
+    AVPacket* pPacket = ffmpeg().av_packet_alloc();
     if (pPacket == nullptr)
         return -1;
     juce::int64 iKept = 0, iSkipped = 0;
@@ -91,9 +91,9 @@ juce::int64 countPacketSamples(juce::InputStream& stream, int iRate, int iDecode
             iSkipped += bFirst && samples.iSkipped == 0 ? std::max(0, iDecoderDelay) : samples.iSkipped;
             bFirst = false;
         }
-        av_packet_unref(pPacket);
+        ffmpeg().av_packet_unref(pPacket);
     }
-    av_packet_free(&pPacket);
+    ffmpeg().av_packet_free(&pPacket);
     return iKept > iSkipped ? iKept - iSkipped : -1;
 }
 
@@ -115,7 +115,7 @@ std::string percentText(juce::int64 iPart, juce::int64 iWhole)
 void convertFrame(const AVFrame& frame, int iFirst, int iCount, float* const* ppfOut, int iChannels)
 {
     const auto format = static_cast<AVSampleFormat>(frame.format);
-    const bool bPlanar = av_sample_fmt_is_planar(format) != 0;
+    const bool bPlanar = ffmpeg().av_sample_fmt_is_planar(format) != 0;
     const int iFrameChannels = frame.ch_layout.nb_channels;
     for (int c = 0; c < iChannels; ++c)
     {
@@ -130,7 +130,7 @@ void convertFrame(const AVFrame& frame, int iFirst, int iCount, float* const* pp
             for (int i = 0; i < iCount; ++i)
                 pfOut[i] = toFloat(pSamples[iStart + i * iStride]);
         };
-        switch (av_get_packed_sample_fmt(format))
+        switch (ffmpeg().av_get_packed_sample_fmt(format))
         {
         case AV_SAMPLE_FMT_FLT:
             convert(reinterpret_cast<const float*>(pData), [](float f) { return f; });
@@ -162,12 +162,12 @@ void convertFrame(const AVFrame& frame, int iFirst, int iCount, float* const* pp
 
 void FfmpegAudioReader::FrameDeleter::operator()(AVFrame* p) const
 {
-    av_frame_free(&p);
+    ffmpeg().av_frame_free(&p);
 }
 
 void FfmpegAudioReader::PacketDeleter::operator()(AVPacket* p) const
 {
-    av_packet_free(&p);
+    ffmpeg().av_packet_free(&p);
 }
 
 FfmpegAudioReader::FfmpegAudioReader(juce::InputStream* stream, const std::string& formatName)
@@ -209,8 +209,8 @@ bool FfmpegAudioReader::startDecoding(std::string& why)
 {
     const auto description = m_container->description();
     const std::string what = "The " + description.codec + " audio in this " + description.container + " file";
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
+    m_frame.reset(ffmpeg().av_frame_alloc());
+    m_packet.reset(ffmpeg().av_packet_alloc());
     if (m_frame == nullptr || m_packet == nullptr)
     {
         why = what + " cannot be decoded: out of memory.";
@@ -269,7 +269,7 @@ bool FfmpegAudioReader::restart()
     std::string why;
     if (FfmpegContainer::open(*input, true, m_container, why) != FfmpegContainer::Outcome::opened)
         return false;
-    av_frame_unref(m_frame.get());
+    ffmpeg().av_frame_unref(m_frame.get());
     m_iFrameUsed = 0;
     m_iNextSample = 0;
     m_bFlushing = false;
@@ -315,7 +315,7 @@ bool FfmpegAudioReader::fetchFrame()
     int iRefusedInARow = 0;
     while (!m_bEnded)
     {
-        const int iReceived = avcodec_receive_frame(pDecoder, m_frame.get());
+        const int iReceived = ffmpeg().avcodec_receive_frame(pDecoder, m_frame.get());
         if (iReceived == 0)
         {
             if (acceptFrame())
@@ -347,11 +347,11 @@ bool FfmpegAudioReader::fetchFrame()
         if (!m_container->readPacket(m_packet.get()))
         {
             m_bFlushing = true;
-            avcodec_send_packet(pDecoder, nullptr);
+            ffmpeg().avcodec_send_packet(pDecoder, nullptr);
             continue;
         }
-        const int iSent = avcodec_send_packet(pDecoder, m_packet.get());
-        av_packet_unref(m_packet.get());
+        const int iSent = ffmpeg().avcodec_send_packet(pDecoder, m_packet.get());
+        ffmpeg().av_packet_unref(m_packet.get());
         if (iSent < 0 && iSent != AVERROR(EAGAIN))
         {
             m_iLastError = iSent;
@@ -364,7 +364,7 @@ bool FfmpegAudioReader::fetchFrame()
             iRefusedInARow = 0;
         }
     }
-    av_frame_unref(m_frame.get());
+    ffmpeg().av_frame_unref(m_frame.get());
     m_iFrameUsed = 0;
     return false;
 }

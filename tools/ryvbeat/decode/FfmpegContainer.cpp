@@ -1,15 +1,9 @@
 #include "FfmpegContainer.h"
+#include "FfmpegLibrary.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
 
 namespace ryvdecode
 {
@@ -84,7 +78,7 @@ constexpr CodecName kCodecs[] = {{"mp3", "MP3"},
 
 std::string codecName(int iCodecId)
 {
-    const AVCodecDescriptor* pDescriptor = avcodec_descriptor_get(static_cast<AVCodecID>(iCodecId));
+    const AVCodecDescriptor* pDescriptor = ffmpeg().avcodec_descriptor_get(static_cast<AVCodecID>(iCodecId));
     if (pDescriptor == nullptr)
         return "unknown";
     for (const auto& entry : kCodecs)
@@ -139,25 +133,27 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 std::string errorText(int iCode)
 {
     char ac[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(iCode, ac, sizeof(ac));
+    ffmpeg().av_strerror(iCode, ac, sizeof(ac));
     return ac;
 }
 
 FfmpegContainer::~FfmpegContainer()
 {
-    avcodec_free_context(&m_decoder);
-    avformat_close_input(&m_format);
+    ffmpeg().avcodec_free_context(&m_decoder);
+    ffmpeg().avformat_close_input(&m_format);
     if (m_io != nullptr)
-        av_freep(&m_io->buffer);
-    avio_context_free(&m_io);
+        ffmpeg().av_freep(&m_io->buffer);
+    ffmpeg().avio_context_free(&m_io);
 }
 
 FfmpegContainer::Outcome FfmpegContainer::open(juce::InputStream& stream, bool bWithDecoder,
                                                std::unique_ptr<FfmpegContainer>& out, std::string& why)
 {
+    if (!loadFfmpeg(why))
+        return Outcome::refused;
     // Damaged frames are counted and reported by the reader; FFmpeg's own console lines about
     // them would only interleave with ours.
-    av_log_set_level(AV_LOG_QUIET);
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<FfmpegContainer> pContainer(new FfmpegContainer());
     if (!stream.setPosition(0))
         return Outcome::notRecognised;
@@ -173,27 +169,28 @@ FfmpegContainer::Outcome FfmpegContainer::open(juce::InputStream& stream, bool b
 
 FfmpegContainer::Outcome FfmpegContainer::openContainer(juce::InputStream& stream, std::string& why)
 {
-    auto* pBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* pBuffer = static_cast<unsigned char*>(ffmpeg().av_malloc(kIoBufferBytes));
     if (pBuffer == nullptr)
         return Outcome::notRecognised;
-    m_io = avio_alloc_context(pBuffer, kIoBufferBytes, 0, &stream, readFromStream, nullptr, seekInStream);
+    m_io = ffmpeg().avio_alloc_context(pBuffer, kIoBufferBytes, 0, &stream, readFromStream, nullptr,
+                                       seekInStream);
     if (m_io == nullptr)
     {
-        av_free(pBuffer);
+        ffmpeg().av_free(pBuffer);
         return Outcome::notRecognised;
     }
     const AVInputFormat* pGuess = nullptr;
-    const int iScore = av_probe_input_buffer2(m_io, &pGuess, "", nullptr, 0, 0);
+    const int iScore = ffmpeg().av_probe_input_buffer2(m_io, &pGuess, "", nullptr, 0, 0);
     if (iScore < kMinimumProbeScore || pGuess == nullptr || containerName(pGuess) == nullptr)
         return Outcome::notRecognised;
     m_description.container = containerName(pGuess);
 
-    m_format = avformat_alloc_context();
+    m_format = ffmpeg().avformat_alloc_context();
     if (m_format == nullptr)
         return Outcome::notRecognised;
     m_format->pb = m_io;
     m_format->io_open = refuseNestedOpen;
-    const int iOpen = avformat_open_input(&m_format, "", pGuess, nullptr);
+    const int iOpen = ffmpeg().avformat_open_input(&m_format, "", pGuess, nullptr);
     if (iOpen < 0)
     {
         // avformat_open_input frees the context on failure.
@@ -201,7 +198,7 @@ FfmpegContainer::Outcome FfmpegContainer::openContainer(juce::InputStream& strea
         why = "The " + m_description.container + " file cannot be read: " + errorText(iOpen) + ".";
         return Outcome::refused;
     }
-    const int iInfo = avformat_find_stream_info(m_format, nullptr);
+    const int iInfo = ffmpeg().avformat_find_stream_info(m_format, nullptr);
     if (iInfo < 0)
     {
         why = "The " + m_description.container + " file cannot be read: " + errorText(iInfo) + ".";
@@ -213,11 +210,12 @@ FfmpegContainer::Outcome FfmpegContainer::openContainer(juce::InputStream& strea
 FfmpegContainer::Outcome FfmpegContainer::findTrack(bool bWithDecoder, std::string& why)
 {
     const AVCodec* pDecoder = nullptr;
-    m_iTrack =
-        av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, bWithDecoder ? &pDecoder : nullptr, 0);
+    m_iTrack = ffmpeg().av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1,
+                                            bWithDecoder ? &pDecoder : nullptr, 0);
     if (m_iTrack == AVERROR_STREAM_NOT_FOUND)
     {
-        const bool bVideo = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+        const bool bVideo =
+            ffmpeg().av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
         why = "The " + m_description.container + " file holds " + (bVideo ? "video but " : "") +
               "no audio track.";
         return Outcome::refused;
@@ -225,7 +223,7 @@ FfmpegContainer::Outcome FfmpegContainer::findTrack(bool bWithDecoder, std::stri
     if (m_iTrack < 0)
     {
         // The best audio track has no decoder: name its codec.
-        m_iTrack = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        m_iTrack = ffmpeg().av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         const std::string codec =
             m_iTrack >= 0 ? codecName(m_format->streams[m_iTrack]->codecpar->codec_id) : "unknown";
         why = "The " + codec + " audio in this " + m_description.container + " file has no decoder here.";
@@ -241,7 +239,7 @@ FfmpegContainer::Outcome FfmpegContainer::findTrack(bool bWithDecoder, std::stri
 FfmpegContainer::Outcome FfmpegContainer::openDecoder(std::string& why)
 {
     const AVStream* pTrack = m_format->streams[m_iTrack];
-    const AVCodec* pDecoder = avcodec_find_decoder(pTrack->codecpar->codec_id);
+    const AVCodec* pDecoder = ffmpeg().avcodec_find_decoder(pTrack->codecpar->codec_id);
     const std::string what =
         "The " + m_description.codec + " audio in this " + m_description.container + " file";
     if (pDecoder == nullptr)
@@ -249,20 +247,20 @@ FfmpegContainer::Outcome FfmpegContainer::openDecoder(std::string& why)
         why = what + " has no decoder here.";
         return Outcome::refused;
     }
-    m_decoder = avcodec_alloc_context3(pDecoder);
+    m_decoder = ffmpeg().avcodec_alloc_context3(pDecoder);
     if (m_decoder == nullptr)
     {
         why = what + " cannot be decoded: out of memory.";
         return Outcome::refused;
     }
-    int iResult = avcodec_parameters_to_context(m_decoder, pTrack->codecpar);
+    int iResult = ffmpeg().avcodec_parameters_to_context(m_decoder, pTrack->codecpar);
     if (iResult >= 0)
     {
         m_decoder->pkt_timebase = pTrack->time_base;
         // Decoding runs beside the analysis on the same thread; audio decoders gain nothing
         // from threads of their own.
         m_decoder->thread_count = 1;
-        iResult = avcodec_open2(m_decoder, pDecoder, nullptr);
+        iResult = ffmpeg().avcodec_open2(m_decoder, pDecoder, nullptr);
     }
     if (iResult < 0)
     {
@@ -276,11 +274,11 @@ bool FfmpegContainer::readPacket(AVPacket* pPacket)
 {
     for (;;)
     {
-        if (av_read_frame(m_format, pPacket) < 0)
+        if (ffmpeg().av_read_frame(m_format, pPacket) < 0)
             return false;
         if (pPacket->stream_index == m_iTrack)
             return true;
-        av_packet_unref(pPacket);
+        ffmpeg().av_packet_unref(pPacket);
     }
 }
 
@@ -290,6 +288,6 @@ juce::int64 FfmpegContainer::declaredLength(int iRate) const
     if (pTrack->duration == AV_NOPTS_VALUE || pTrack->duration <= 0 ||
         m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return -1;
-    return av_rescale_q(pTrack->duration, pTrack->time_base, AVRational{1, iRate});
+    return ffmpeg().av_rescale_q(pTrack->duration, pTrack->time_base, AVRational{1, iRate});
 }
 } // namespace ryvdecode

@@ -3,19 +3,39 @@
 #include "ControllableLib/ControllableAPI.h"
 #include "ControllableLib/core/Precondition.h"
 
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
 namespace kxoControllableLib
 {
 using kxoControllableAPI::Parameter;
 
 LockFreeParameterFifo::LockFreeParameterFifo(int capacity)
-    : m_uiCapacity((size_t)juce::jmax(2, capacity)), m_slots(new Slot[m_uiCapacity])
+    : m_uiCapacity((size_t)juce::jmax(2, capacity)),
+      m_slots(static_cast<Slot*>(std::calloc(m_uiCapacity, sizeof(Slot))))
 {
     KXO_PRECONDITION(juce::isPowerOfTwo(capacity));
-    for (size_t i = 0; i < m_uiCapacity; ++i)
-    {
-        m_slots[i].sequence.store(i, std::memory_order_relaxed);
-        m_slots[i].parameter.store(nullptr, std::memory_order_relaxed);
-    }
+    static_assert(std::is_trivially_default_constructible<Slot>::value &&
+                      std::is_trivially_destructible<Slot>::value,
+                  "slots live in zeroed memory without construction");
+    if (m_slots == nullptr)
+        throw std::bad_alloc();
+}
+
+void LockFreeParameterFifo::FreeSlots::operator()(Slot* slots) const
+{
+    std::free(slots);
+}
+
+size_t LockFreeParameterFifo::loadSequence(size_t index, std::memory_order order) const
+{
+    return m_slots[index].sequenceLessIndex.load(order) + index;
+}
+
+void LockFreeParameterFifo::storeSequence(size_t index, size_t sequence, std::memory_order order)
+{
+    m_slots[index].sequenceLessIndex.store(sequence - index, order);
 }
 
 LockFreeParameterFifo::~LockFreeParameterFifo() = default;
@@ -39,16 +59,16 @@ bool LockFreeParameterFifo::push(Parameter* parameter)
                                             std::memory_order_relaxed);
             return false;
         }
-        Slot& slot = m_slots[position & (m_uiCapacity - 1)];
-        const size_t sequence = slot.sequence.load(std::memory_order_acquire);
+        const size_t index = position & (m_uiCapacity - 1);
+        const size_t sequence = loadSequence(index, std::memory_order_acquire);
         if (sequence == position)
         {
             if (m_uiWritePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
             {
                 if (parameter != nullptr)
                     parameter->incReferenceCount();
-                slot.parameter.store(parameter, std::memory_order_relaxed);
-                slot.sequence.store(position + 1, std::memory_order_release);
+                m_slots[index].parameter.store(parameter, std::memory_order_relaxed);
+                storeSequence(index, position + 1, std::memory_order_release);
                 return true;
             }
             // position now holds the current write position: try again there.
@@ -65,11 +85,11 @@ bool LockFreeParameterFifo::push(Parameter* parameter)
 bool LockFreeParameterFifo::pop(kxoControllableAPI::ParameterPtr& out)
 {
     const size_t position = m_uiReadPosition.load(std::memory_order_relaxed);
-    Slot& slot = m_slots[position & (m_uiCapacity - 1)];
-    if (slot.sequence.load(std::memory_order_acquire) != position + 1)
+    const size_t index = position & (m_uiCapacity - 1);
+    if (loadSequence(index, std::memory_order_acquire) != position + 1)
         return false; // empty, or the writer of this slot has not finished yet
-    auto* parameter = slot.parameter.exchange(nullptr, std::memory_order_acq_rel);
-    slot.sequence.store(position + m_uiCapacity, std::memory_order_release);
+    auto* parameter = m_slots[index].parameter.exchange(nullptr, std::memory_order_acq_rel);
+    storeSequence(index, position + m_uiCapacity, std::memory_order_release);
     m_uiReadPosition.store(position + 1, std::memory_order_release);
     out = parameter;
     if (parameter != nullptr)
@@ -81,9 +101,11 @@ void LockFreeParameterFifo::clear()
 {
     // A slot's parameter is non-null exactly while its entry holds a reference; whoever takes it
     // (this or pop) releases it. A writer that publishes during the scan counts as later.
+    // Empty slots are only read, so those the queue never reached stay unmapped.
     for (size_t i = 0; i < m_uiCapacity; ++i)
-        if (auto* parameter = m_slots[i].parameter.exchange(nullptr, std::memory_order_acq_rel))
-            parameter->decReferenceCount();
+        if (m_slots[i].parameter.load(std::memory_order_relaxed) != nullptr)
+            if (auto* parameter = m_slots[i].parameter.exchange(nullptr, std::memory_order_acq_rel))
+                parameter->decReferenceCount();
 }
 
 int LockFreeParameterFifo::takeOverruns(int& freeSpaceAtOverrun)

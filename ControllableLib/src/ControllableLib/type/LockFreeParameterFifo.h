@@ -45,14 +45,24 @@ public:
     int getTotalSize() const { return (int)m_uiCapacity; }
 
 private:
+    // A slot's sequence number is its position, position + 1 once written and position +
+    // capacity once read. It is stored less the slot's index, so a fresh slot is all zero bytes:
+    // the slots come zeroed from the system and cost no memory until the queue reaches them
+    // (every parameter type has a large queue, and most programs set few parameters).
     struct Slot
     {
-        std::atomic<size_t> sequence; // position + 1 once written, position + capacity once read
+        std::atomic<size_t> sequenceLessIndex;
         std::atomic<kxoControllableAPI::Parameter*> parameter;
     };
+    struct FreeSlots
+    {
+        void operator()(Slot* slots) const;
+    };
+    size_t loadSequence(size_t index, std::memory_order order) const;
+    void storeSequence(size_t index, size_t sequence, std::memory_order order);
 
     const size_t m_uiCapacity;
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<Slot[], FreeSlots> m_slots;
     alignas(64) std::atomic<size_t> m_uiWritePosition{0};
     alignas(64) std::atomic<size_t> m_uiReadPosition{0};
     alignas(64) std::atomic<int> m_iOverruns{0};
