@@ -1,6 +1,6 @@
-// What each stage of the version-3 analysis costs per second of audio, beside the FFTs that stage
-// performs, so that a regression shows where it came from. All stages run over the same
-// 30 seconds of a synthesised 44.1 kHz stereo song, in the blocks the engine uses.
+// What each stage of the analysis costs per second of audio, beside the FFTs that stage performs,
+// so that a regression shows where it came from. All stages run over the same 30 seconds of a
+// synthesised 44.1 kHz stereo song, in the blocks the engine uses.
 //
 // Counters:
 //   perAudioS     CPU time per second of audio (the benchmark's CPU time / 30 s)
@@ -9,7 +9,9 @@
 // Read the rows in pairs: OnsetDetector beside OnsetFFTs, Chroma beside ChromaFFTs; the rest of a
 // stage's time is its own arithmetic. EngineFirstPass is everything PreAnalysis and
 // FinishPreAnalysis do (mixdown, onsets, the meter estimate of the segment); EngineProcess is
-// beat tracking and the straight grid.
+// beat tracking and the straight grid. Both engine rows run for version 3 and version 4; version
+// 4's front end (its onset envelope) has its own pair of rows, V4Envelope beside V4EnvelopeFFTs,
+// and the rest of its first pass is the whole-signal tempo and metrical-level decision.
 #include "Downbeat/BassIntensity.h"
 #include "Downbeat/Chroma.h"
 #include "Downbeat/Downbeat.h"
@@ -19,6 +21,7 @@
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxofFFT.h"
 #include "qParamEQ/ParametricEqIf.h"
+#include "ryvBEAT/SpectralFluxEnvelope.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
 #include <benchmark/benchmark.h>
@@ -287,6 +290,96 @@ void BM_MeterEstimator(benchmark::State& state)
 }
 BENCHMARK(BM_MeterEstimator)->Unit(benchmark::kMillisecond);
 
+// Version 4's front end: per frame a flux transform, and a pitch-class transform every
+// kiChromaFactor-th frame.
+int V4Hop()
+{
+    static const int iHop = []
+    {
+        CSpectralFluxEnvelope* pCEnvelope = nullptr;
+        if (CSpectralFluxEnvelope::CreateInstance(pCEnvelope, kSampleRate, 2) != 0)
+            return 0;
+        const int iResult = pCEnvelope->GetHop();
+        CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
+        return iResult;
+    }();
+    return iHop;
+}
+
+double V4FFTsPerAudioS()
+{
+    const double dFrames = V4Hop() > 0 ? static_cast<double>(kSampleRate) / V4Hop() : 0.;
+    return dFrames + dFrames / CSpectralFluxEnvelope::kiChromaFactor;
+}
+
+void BM_V4Envelope(benchmark::State& state)
+{
+    const stMaterial& s = GetMaterial();
+    CSpectralFluxEnvelope* pCEnvelope = nullptr;
+    if (CSpectralFluxEnvelope::CreateInstance(pCEnvelope, kSampleRate, 2) != 0)
+    {
+        state.SkipWithError("no envelope");
+        return;
+    }
+    const int iLength = s.sSong.GetLength();
+    std::vector<float*> apfChannels(2);
+    for (auto _ : state)
+    {
+        pCEnvelope->Reset();
+        for (int i = 0; i < iLength; i += kEngineBlockSize)
+        {
+            apfChannels[0] = const_cast<float*>(s.sSong.aafChannels[0].data()) + i;
+            apfChannels[1] = const_cast<float*>(s.sSong.aafChannels[1].data()) + i;
+            pCEnvelope->Process(apfChannels.data(), std::min(kEngineBlockSize, iLength - i));
+        }
+        benchmark::DoNotOptimize(pCEnvelope->GetNumOfFrames());
+    }
+    SetPerAudioSecond(state, V4FFTsPerAudioS());
+    CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
+}
+BENCHMARK(BM_V4Envelope)->Unit(benchmark::kMillisecond);
+
+void BM_V4EnvelopeFFTs(benchmark::State& state)
+{
+    kxoVecLibDispatcher();
+    const stMaterial& s = GetMaterial();
+    const int iHop = V4Hop();
+    // The lengths the envelope picks at this rate: a power of two near 23 ms, and four times that.
+    const int iFrameLength = 1024;
+    const int iChromaLength = CSpectralFluxEnvelope::kiChromaFactor * iFrameLength;
+    CkxofFFT_If* pCFlux = nullptr;
+    CkxofFFT_If* pCChroma = nullptr;
+    if (iHop < 1 || kxofFFTCreateInstance(pCFlux, iFrameLength, 1, CkxofFFT_If::kWindowHann) != 0 ||
+        kxofFFTCreateInstance(pCChroma, iChromaLength, 1, CkxofFFT_If::kWindowHann) != 0)
+    {
+        state.SkipWithError("no FFT");
+        return;
+    }
+    std::vector<float> afSpectrum(static_cast<size_t>(iChromaLength));
+    std::vector<float> afMagnitude(static_cast<size_t>(iChromaLength / 2));
+    const int iLast = static_cast<int>(s.afMono.size()) - iChromaLength;
+    for (auto _ : state)
+    {
+        int iFrame = 0;
+        for (int i = 0; i <= iLast; i += iHop, ++iFrame)
+        {
+            float* pfFrame = const_cast<float*>(s.afMono.data()) + i;
+            pCFlux->kxofFFT(afSpectrum.data(), pfFrame);
+            kxofCompAbs(afMagnitude.data(), afSpectrum.data(), iFrameLength / 2);
+            if (iFrame % CSpectralFluxEnvelope::kiChromaFactor == 0)
+            {
+                pCChroma->kxofFFT(afSpectrum.data(), pfFrame);
+                kxofCompAbs(afMagnitude.data(), afSpectrum.data(), iChromaLength / 2);
+            }
+        }
+        benchmark::DoNotOptimize(afMagnitude.data());
+    }
+    SetPerAudioSecond(state, V4FFTsPerAudioS());
+    kxofFFTDestroyInstance(pCFlux);
+    kxofFFTDestroyInstance(pCChroma);
+}
+BENCHMARK(BM_V4EnvelopeFFTs)->Unit(benchmark::kMillisecond);
+
 // Engine creation (the FFT plans, buffers) is outside both engine rows.
 void BM_EngineFirstPass(benchmark::State& state)
 {
@@ -298,7 +391,8 @@ void BM_EngineFirstPass(benchmark::State& state)
     {
         state.PauseTiming();
         CryvBEAT_If* pCEngine = nullptr;
-        CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+        CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2,
+                                    static_cast<CryvBEAT_If::eryvBEATVersion_t>(state.range(0)), 30.F);
         state.ResumeTiming();
         if (!pCEngine)
         {
@@ -316,10 +410,16 @@ void BM_EngineFirstPass(benchmark::State& state)
         CryvBEAT_If::DestroyInstance(pCEngine);
         state.ResumeTiming();
     }
-    SetPerAudioSecond(state, static_cast<double>(kSampleRate) / kOnsetHop +
-                                 static_cast<double>(kSampleRate) / kChromaHop);
+    SetPerAudioSecond(state, state.range(0) == CryvBEAT_If::kEngineV3
+                                 ? static_cast<double>(kSampleRate) / kOnsetHop +
+                                       static_cast<double>(kSampleRate) / kChromaHop
+                                 : V4FFTsPerAudioS());
 }
-BENCHMARK(BM_EngineFirstPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFirstPass)
+    ->ArgName("engine")
+    ->Arg(CryvBEAT_If::kEngineV3)
+    ->Arg(CryvBEAT_If::kEngineV4)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EngineProcess(benchmark::State& state)
 {
@@ -328,7 +428,8 @@ void BM_EngineProcess(benchmark::State& state)
     const int iLength = s.sSong.GetLength();
     std::vector<float*> apfChannels(2);
     CryvBEAT_If* pCEngine = nullptr;
-    CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2, CryvBEAT_If::kEngineV3, 30.F);
+    CryvBEAT_If::CreateInstance(pCEngine, kSampleRate, 2,
+                                static_cast<CryvBEAT_If::eryvBEATVersion_t>(state.range(0)), 30.F);
     if (!pCEngine)
     {
         state.SkipWithError("no engine");
@@ -351,7 +452,11 @@ void BM_EngineProcess(benchmark::State& state)
     SetPerAudioSecond(state);
     CryvBEAT_If::DestroyInstance(pCEngine);
 }
-BENCHMARK(BM_EngineProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineProcess)
+    ->ArgName("engine")
+    ->Arg(CryvBEAT_If::kEngineV3)
+    ->Arg(CryvBEAT_If::kEngineV4)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
