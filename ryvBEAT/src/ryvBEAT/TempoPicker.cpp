@@ -11,10 +11,6 @@ namespace
 const float kafCombWeight[] = {1.F, .5F, 1.F / 3.F, .25F};
 const int kiNumOfMultiples = 4;
 
-// Lag bounds of the local search, as factors of the whole-signal period.
-const float kfLocalLow = .7F;
-const float kfLocalHigh = 1.4F;
-
 float ParabolicOffset(float fLeft, float fCentre, float fRight)
 {
     const float fDenominator = fLeft - 2.F * fCentre + fRight;

@@ -31,6 +31,9 @@ public:
     static constexpr float kfMinPeriodicity = .1F;
     static constexpr float kfLocalWindowS = 6.F;
     static constexpr float kfLocalHopS = 1.F;
+    // Lag bounds of the local search, as factors of the whole-signal period.
+    static constexpr float kfLocalLow = .7F;
+    static constexpr float kfLocalHigh = 1.4F;
 
     // Room for signals of up to iMaxFrames frames at fFrameRate frames per second; false when
     // the buffers cannot be allocated.

@@ -139,6 +139,10 @@ public:
     // kiOnsetNeighbourhood frames on each side.
     static constexpr float kfMinOnsetStrength = 1.F;
     static constexpr int kiOnsetNeighbourhood = 3;
+    // The fastest tempo whose beats all fit the beat and mark stores made when pre-analysis ends:
+    // above the tempo picker's range and any tempo range a caller gives. Faster tracking (a
+    // caller's tempo on music without a periodicity of its own) keeps the last beats that fit.
+    static constexpr float kfFastestTrackedBpm = 300.F;
 
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
@@ -172,8 +176,10 @@ private:
     };
     CryvBEAT4(int iSampleRate, int iNumOfChannels);
 
-    // Allocates the work buffers for the frames in m_asFrames; false when that fails.
+    // Allocates the work buffers for the frames of the envelope; false when that fails.
     bool PrepareWork();
+    // Room for the beats of iNumOfFrames frames at up to kfFastestTrackedBpm.
+    int MaxBeats(int iNumOfFrames) const;
     // Local period and dynamic-program beats at fPeriod into m_aiBeatFrames; the number of beats.
     int TrackBeats(float fPeriod, float fStepCost, float fTightness);
     // The beat period under fHintBpm (0: none), moved to the faster level when the meter found at
@@ -209,15 +215,15 @@ private:
     float m_fTempoEstimate = 0;
     int m_iNumOfOnsets = 0;
 
-    // The pre-analysis result: one record per envelope frame.
-    std::vector<stBeatInfoEntry> m_asFrames;
+    // The pre-analysis result as records, made from the envelope when GetPreAnalysisResult asks.
+    std::vector<stBeatInfoEntry> m_asPreAnalysisResult;
+    bool m_bPreAnalysisResultBuilt = false;
     stBeatGrid m_asGrids[kNumOfGrids] = {};
 
     // Work buffers, sized by PrepareWork.
     CTempoPicker m_CTempoPicker;
     CBeatDynamicProgram m_CBeatProgram;
     std::vector<float> m_afOnset;
-    std::vector<float> m_afTrend;
     std::vector<float> m_afPeriod;
     std::vector<int> m_aiBeatFrames;
     std::vector<int> m_aiMarkFrames;
