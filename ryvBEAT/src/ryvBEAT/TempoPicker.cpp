@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -27,13 +28,15 @@ bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
     const int iLongest = static_cast<int>(std::ceil(60.F * fFrameRate / kfMinBpm));
     const int iMaxWindows =
         2 + static_cast<int>(static_cast<float>(m_iMaxFrames) / (kfLocalHopS * fFrameRate));
-    const int iMaxStates = static_cast<int>(kfLocalHigh * static_cast<float>(iLongest)) + 2;
+    // A back pointer is one byte; the states are far fewer at any frame rate near 100 per second
+    // (the local search spans .7 of a period below 375 frames).
+    m_iMaxStates = std::min(static_cast<int>(kfLocalHigh * static_cast<float>(iLongest)) + 2,
+                            static_cast<int>(std::numeric_limits<std::uint8_t>::max()) + 1);
     try
     {
-        m_afCentred.resize(static_cast<size_t>(m_iMaxFrames));
         m_afAcf.resize(static_cast<size_t>((kiNumOfMultiples + 1) * iLongest + 2));
-        m_afWindowScore.resize(static_cast<size_t>(iMaxWindows) * static_cast<size_t>(iMaxStates));
-        m_aiBackPointer.resize(m_afWindowScore.size());
+        m_afPathScore.resize(2 * static_cast<size_t>(m_iMaxStates));
+        m_aucBackPointer.resize(static_cast<size_t>(iMaxWindows) * static_cast<size_t>(m_iMaxStates));
         m_afPathPeriod.resize(static_cast<size_t>(iMaxWindows));
     }
     catch (const std::bad_alloc&)
@@ -43,16 +46,26 @@ bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
     return true;
 }
 
-void CTempoPicker::Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const
+void CTempoPicker::Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
+                                 float* pfAcf)
 {
     for (int iLag = 0; iLag <= iMaxLag; ++iLag)
     {
         double dSum = 0.;
         const int iCount = iEnd - iBegin - iLag;
         for (int t = iBegin; t < iEnd - iLag; ++t)
-            dSum += static_cast<double>(pfOnset[t]) * pfOnset[t + iLag];
+            dSum += static_cast<double>(pfOnset[t] - fMean) * (pfOnset[t + iLag] - fMean);
         pfAcf[iLag] = iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
     }
+}
+
+float CTempoPicker::MeanOf(const float* pfOnset, int iNumOfFrames)
+{
+    double dMean = 0.;
+    for (int t = 0; t < iNumOfFrames; ++t)
+        dMean += pfOnset[t];
+    dMean /= iNumOfFrames;
+    return static_cast<float>(dMean);
 }
 
 float CTempoPicker::Prior(float fPeriod) const
@@ -67,12 +80,7 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
     const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
     if (iFrames < 4)
         return 0.F;
-    double dMean = 0.;
-    for (int t = 0; t < iFrames; ++t)
-        dMean += pfOnset[t];
-    dMean /= iFrames;
-    for (int t = 0; t < iFrames; ++t)
-        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
+    const float fMean = MeanOf(pfOnset, iFrames);
 
     float fShortest = 60.F * m_fFrameRate / kfMaxBpm, fLongest = 60.F * m_fFrameRate / kfMinBpm;
     if (fHintBpm > 0.F)
@@ -87,7 +95,7 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
         return 0.F;
 
     std::fill(m_afAcf.begin(), m_afAcf.end(), 0.F);
-    Autocorrelate(m_afCentred.data(), 0, iFrames, iMaxLag, m_afAcf.data());
+    Autocorrelate(pfOnset, fMean, 0, iFrames, iMaxLag, m_afAcf.data());
     float fPeak = 0.F;
     for (int iLag = iMinLag; iLag <= iMaxLag; ++iLag)
         fPeak = std::max(fPeak, m_afAcf[static_cast<size_t>(iLag)]);
@@ -166,26 +174,22 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
     const int iMaxLag = static_cast<int>(std::ceil(kfLocalHigh * fPeriod));
     const int iNumOfStates = iMaxLag - iMinLag + 1;
     const int iNumOfWindows = iFrames <= iWindow ? 1 : 1 + (iFrames - iWindow) / iHop;
-    if (!(fPeriod > 0.F) || iNumOfStates <= 1 || 2 * iMaxLag + 1 >= static_cast<int>(m_afAcf.size()) ||
-        static_cast<size_t>(iNumOfWindows) * static_cast<size_t>(iNumOfStates) > m_afWindowScore.size() ||
+    if (!(fPeriod > 0.F) || iNumOfStates <= 1 || iNumOfStates > m_iMaxStates ||
+        2 * iMaxLag + 1 >= static_cast<int>(m_afAcf.size()) ||
         static_cast<size_t>(iNumOfWindows) > m_afPathPeriod.size() ||
         2 * iMaxLag >= std::min(iWindow, iFrames))
         return;
+    const float fMean = MeanOf(pfOnset, iFrames);
 
-    double dMean = 0.;
-    for (int t = 0; t < iFrames; ++t)
-        dMean += pfOnset[t];
-    dMean /= iFrames;
-    for (int t = 0; t < iFrames; ++t)
-        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
-
-    // Emission: the comb salience of each lag in each window, scaled to a best of 1.
+    // Viterbi through the windows: each window's emission (the comb salience of each lag, scaled
+    // to a best of 1) plus the best path score ending in the window before.
     for (int w = 0; w < iNumOfWindows; ++w)
     {
+        float* pfScore =
+            m_afPathScore.data() + static_cast<size_t>(w % 2) * static_cast<size_t>(m_iMaxStates);
         const int iBegin = w * iHop;
         const int iEnd = std::min(iFrames, iBegin + iWindow);
-        Autocorrelate(m_afCentred.data(), iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
-        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
+        Autocorrelate(pfOnset, fMean, iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
         float fMax = 0.F;
         for (int s = 0; s < iNumOfStates; ++s)
         {
@@ -197,14 +201,13 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
         }
         for (int s = 0; s < iNumOfStates; ++s)
             pfScore[s] = fMax > 0.F ? pfScore[s] / fMax : 0.F;
-    }
+        if (w == 0)
+            continue;
 
-    // Viterbi through the windows, in place: each row becomes the best path score ending there.
-    for (int w = 1; w < iNumOfWindows; ++w)
-    {
-        const float* pfPrevious = m_afWindowScore.data() + static_cast<size_t>(w - 1) * iNumOfStates;
-        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
-        int* piBack = m_aiBackPointer.data() + static_cast<size_t>(w) * iNumOfStates;
+        const float* pfPrevious =
+            m_afPathScore.data() + static_cast<size_t>((w + 1) % 2) * static_cast<size_t>(m_iMaxStates);
+        std::uint8_t* pucBack =
+            m_aucBackPointer.data() + static_cast<size_t>(w) * static_cast<size_t>(iNumOfStates);
         for (int s = 0; s < iNumOfStates; ++s)
         {
             float fBest = -1e30F;
@@ -221,10 +224,11 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
                 }
             }
             pfScore[s] += fBest;
-            piBack[s] = iFrom;
+            pucBack[s] = static_cast<std::uint8_t>(iFrom);
         }
     }
-    const float* pfLast = m_afWindowScore.data() + static_cast<size_t>(iNumOfWindows - 1) * iNumOfStates;
+    const float* pfLast = m_afPathScore.data() +
+                          static_cast<size_t>((iNumOfWindows - 1) % 2) * static_cast<size_t>(m_iMaxStates);
     int iState = static_cast<int>(std::max_element(pfLast, pfLast + iNumOfStates) - pfLast);
     for (int w = iNumOfWindows - 1; w >= 0; --w)
     {
@@ -232,7 +236,8 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
         const float fLag = static_cast<float>(iMinLag + iState);
         m_afPathPeriod[static_cast<size_t>(w)] = std::fabs(fLag - fPeriod) < 1.F ? fPeriod : fLag;
         if (w > 0)
-            iState = m_aiBackPointer[static_cast<size_t>(w) * iNumOfStates + static_cast<size_t>(iState)];
+            iState = m_aucBackPointer[static_cast<size_t>(w) * static_cast<size_t>(iNumOfStates) +
+                                      static_cast<size_t>(iState)];
     }
 
     // Between window centres the period moves linearly; before the first and after the last it

@@ -14,9 +14,13 @@
 // path through the windows whose step costs grow with the squared log ratio of neighbouring
 // periods: tempo steps and ramps are followed, single noisy windows are not.
 //
-// Allocation: Prepare allocates for a number of frames; the other calls allocate nothing.
+// Allocation: Prepare allocates for a number of frames; the other calls allocate nothing. The
+// only per-frame cost is the local search's back pointers (one byte per state and window, a
+// window per second); the onset function is centred where it is read and the path scores keep
+// two windows.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class CTempoPicker
@@ -53,14 +57,17 @@ public:
     float GetFrameRate() const { return m_fFrameRate; }
 
 private:
-    void Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const;
+    // Autocorrelation of pfOnset minus fMean over frames iBegin .. iEnd - 1.
+    static void Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
+                              float* pfAcf);
+    static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 
     float m_fFrameRate = 100.F;
     int m_iMaxFrames = 0;
-    std::vector<float> m_afCentred; // mean-free onset function
-    std::vector<float> m_afAcf;     // autocorrelation, lags 0 .. 4 x longest period
-    std::vector<float> m_afWindowScore;
-    std::vector<int> m_aiBackPointer;
+    int m_iMaxStates = 0;
+    std::vector<float> m_afAcf;                 // autocorrelation, lags 0 .. 4 x longest period
+    std::vector<float> m_afPathScore;           // best path score per state: this window, the previous
+    std::vector<std::uint8_t> m_aucBackPointer; // per window and state: the previous window's state
     std::vector<float> m_afPathPeriod;
 };
