@@ -9,6 +9,8 @@
 // Allocation: Prepare allocates for a number of frames; Track allocates nothing.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 class CBeatDynamicProgram
@@ -21,11 +23,66 @@ public:
 
     // pfOnset: onset strength (scaled to unit spread), pfPeriod: local beat period in frames,
     // both iNumOfFrames long. Writes the beat frames in ascending order to piBeats (at most
-    // iMaxBeats) and returns how many there are (0 without a usable period).
+    // iMaxBeats, the last ones) and returns how many there are (0 without a usable period).
     int Track(const float* pfOnset, const float* pfPeriod, int iNumOfFrames, float fTightness, int* piBeats,
-              int iMaxBeats);
+              int iMaxBeats)
+    {
+        return TrackWith(
+            pfOnset, [pfPeriod](int t) { return pfPeriod[t]; }, iNumOfFrames, fTightness, piBeats, iMaxBeats);
+    }
+    // The same with the local period of frame t from periodAt(t), so that it needs no array.
+    template <class PeriodAt>
+    int TrackWith(const float* pfOnset, const PeriodAt& periodAt, int iNumOfFrames, float fTightness,
+                  int* piBeats, int iMaxBeats);
 
 private:
     std::vector<float> m_afScore;
     std::vector<int> m_aiBack;
 };
+
+template <class PeriodAt>
+int CBeatDynamicProgram::TrackWith(const float* pfOnset, const PeriodAt& periodAt, int iNumOfFrames,
+                                   float fTightness, int* piBeats, int iMaxBeats)
+{
+    const int iFrames = std::min(iNumOfFrames, static_cast<int>(m_afScore.size()));
+    if (iFrames <= 0 || iMaxBeats <= 0)
+        return 0;
+    for (int t = 0; t < iFrames; ++t)
+    {
+        const float fPeriod = periodAt(t);
+        float fBest = 0.F;
+        int iFrom = -1;
+        if (fPeriod >= 1.F)
+        {
+            const int iFirst = std::max(0, t - static_cast<int>(std::lround(2.F * fPeriod)));
+            const int iLast = t - std::max(1, static_cast<int>(std::lround(.5F * fPeriod)));
+            const float fInvPeriod = 1.F / fPeriod;
+            for (int s = iFirst; s <= iLast; ++s)
+            {
+                const float fLog = std::log(static_cast<float>(t - s) * fInvPeriod);
+                const float fValue = m_afScore[static_cast<size_t>(s)] - fTightness * fLog * fLog;
+                if (iFrom < 0 || fValue > fBest)
+                {
+                    fBest = fValue;
+                    iFrom = s;
+                }
+            }
+        }
+        m_afScore[static_cast<size_t>(t)] = pfOnset[t] + (iFrom >= 0 ? fBest : 0.F);
+        m_aiBack[static_cast<size_t>(t)] = iFrom;
+    }
+
+    // The last beat: the best score within one period of the end.
+    const float fLastPeriod = std::max(1.F, periodAt(iFrames - 1));
+    const int iSearch = std::max(0, iFrames - static_cast<int>(std::ceil(fLastPeriod)));
+    int iBeat = iSearch;
+    for (int t = iSearch; t < iFrames; ++t)
+        if (m_afScore[static_cast<size_t>(t)] > m_afScore[static_cast<size_t>(iBeat)])
+            iBeat = t;
+
+    int iCount = 0;
+    for (int t = iBeat; t >= 0 && iCount < iMaxBeats; t = m_aiBack[static_cast<size_t>(t)])
+        piBeats[iCount++] = t;
+    std::reverse(piBeats, piBeats + iCount);
+    return iCount;
+}

@@ -22,6 +22,16 @@ bool IsFinite(float f)
 {
     return std::isfinite(f);
 }
+
+// Appends fValue; a full store grows by half its size, at least by iMinStep values. Doubling
+// would leave up to half of a long signal's store unused (and hold three times its size while
+// copying); growing by a fixed step would copy a long signal too often.
+void Append(std::vector<float>& afStore, float fValue, size_t iMinStep)
+{
+    if (afStore.size() == afStore.capacity())
+        afStore.reserve(afStore.capacity() + std::max(iMinStep, afStore.capacity() / 2));
+    afStore.push_back(fValue);
+}
 } // namespace
 
 CSpectralFluxEnvelope::CSpectralFluxEnvelope(int iSampleRate, int iNumOfChannels)
@@ -111,10 +121,10 @@ bool CSpectralFluxEnvelope::Create()
         m_aiPitchClass[static_cast<size_t>(k)] = ((iSemitone % 12) + 12) % 12;
     }
     m_afChromaHistory.assign(static_cast<size_t>(2 * kiHarmonicSpan * kNumOfPitchClasses), 0.F);
-    const size_t iReserved = static_cast<size_t>(kfReservedSeconds * m_fFrameRate);
-    m_afFlux.reserve(iReserved);
-    m_afLowFlux.reserve(iReserved);
-    m_afHarmonicChange.reserve(iReserved / kiChromaFactor + 1);
+    m_iReservedFrames = static_cast<size_t>(kfReservedSeconds * m_fFrameRate);
+    m_afFlux.reserve(m_iReservedFrames);
+    m_afLowFlux.reserve(m_iReservedFrames);
+    m_afHarmonicChange.reserve(m_iReservedFrames / kiChromaFactor + 1);
     Reset();
     return true;
 }
@@ -225,11 +235,11 @@ void CSpectralFluxEnvelope::AnalyseFrame()
     // counts only once every store has taken it, so a failure leaves whole frames.
     const bool bProfileFrame = GetNumOfFrames() % kiChromaFactor == 0;
     if (bProfileFrame)
-        m_afHarmonicChange.push_back(0.F);
+        Append(m_afHarmonicChange, 0.F, m_iReservedFrames / kiChromaFactor);
     try
     {
-        m_afLowFlux.push_back(fLowFlux);
-        m_afFlux.push_back(fFlux);
+        Append(m_afLowFlux, fLowFlux, m_iReservedFrames);
+        Append(m_afFlux, fFlux, m_iReservedFrames);
     }
     catch (const std::bad_alloc&)
     {

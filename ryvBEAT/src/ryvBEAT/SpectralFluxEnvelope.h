@@ -15,7 +15,8 @@
 //
 // Allocation: creation allocates the transform, the frame buffer and room for the frames of
 // kfReservedSeconds of audio; Process allocates nothing until a signal grows beyond that, and
-// then only once per doubling of the frame store. One instance is used by one thread at a time.
+// then only when the store grows by half (at least by kfReservedSeconds). One instance is used by one thread
+// at a time.
 #pragma once
 
 #include <cstddef>
@@ -113,7 +114,8 @@ private:
     std::vector<int> m_aiPitchClass;      // pitch class of every bin, -1 outside the chroma range
     std::vector<float> m_afChromaHistory; // the last 2 x kiHarmonicSpan chroma vectors, a ring
     int m_iChromaFrames = 0;              // chroma vectors written so far
-    bool m_bRestored = false;             // the frames are a stored envelope, not this stream's
+    std::size_t m_iReservedFrames = 0; // frames of kfReservedSeconds: the store's first size and least step
+    bool m_bRestored = false;          // the frames are a stored envelope, not this stream's
     std::vector<float> m_afFlux;
     std::vector<float> m_afLowFlux;
     std::vector<float> m_afHarmonicChange; // frames 0, kiChromaFactor, 2 x kiChromaFactor, ...

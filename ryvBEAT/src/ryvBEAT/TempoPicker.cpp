@@ -164,10 +164,19 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
 void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                                     float* pfPeriod)
 {
+    TrackLocalPath(pfOnset, iNumOfFrames, fPeriod, fStepCost);
+    for (int t = 0; t < m_iPathFrames; ++t)
+        pfPeriod[t] = LocalPeriodAt(t);
+}
+
+void CTempoPicker::TrackLocalPath(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost)
+{
     const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
+    m_iPathFrames = std::max(0, iFrames);
+    m_iPathWindows = 0;
+    m_fPathFallback = fPeriod;
     if (iFrames <= 0)
         return;
-    std::fill(pfPeriod, pfPeriod + iFrames, fPeriod);
     const int iWindow = static_cast<int>(kfLocalWindowS * m_fFrameRate);
     const int iHop = std::max(1, static_cast<int>(kfLocalHopS * m_fFrameRate));
     const int iMinLag = std::max(2, static_cast<int>(std::floor(kfLocalLow * fPeriod)));
@@ -240,22 +249,24 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
                                       static_cast<size_t>(iState)];
     }
 
+    m_iPathWindows = iNumOfWindows;
+    m_iPathHop = iHop;
+    m_fFirstCentre = .5F * static_cast<float>(std::min(iWindow, iFrames));
+}
+
+float CTempoPicker::LocalPeriodAt(int iFrame) const
+{
+    if (m_iPathWindows == 0)
+        return m_fPathFallback;
     // Between window centres the period moves linearly; before the first and after the last it
     // stays.
-    for (int t = 0; t < iFrames; ++t)
-    {
-        const float fPos = (static_cast<float>(t) - .5F * static_cast<float>(std::min(iWindow, iFrames))) /
-                           static_cast<float>(iHop);
-        if (fPos <= 0.F || iNumOfWindows == 1)
-            pfPeriod[t] = m_afPathPeriod[0];
-        else if (fPos >= static_cast<float>(iNumOfWindows - 1))
-            pfPeriod[t] = m_afPathPeriod[static_cast<size_t>(iNumOfWindows - 1)];
-        else
-        {
-            const int w = static_cast<int>(fPos);
-            const float fFrac = fPos - static_cast<float>(w);
-            pfPeriod[t] = (1.F - fFrac) * m_afPathPeriod[static_cast<size_t>(w)] +
-                          fFrac * m_afPathPeriod[static_cast<size_t>(w + 1)];
-        }
-    }
+    const float fPos = (static_cast<float>(iFrame) - m_fFirstCentre) / static_cast<float>(m_iPathHop);
+    if (fPos <= 0.F || m_iPathWindows == 1)
+        return m_afPathPeriod[0];
+    if (fPos >= static_cast<float>(m_iPathWindows - 1))
+        return m_afPathPeriod[static_cast<size_t>(m_iPathWindows - 1)];
+    const int w = static_cast<int>(fPos);
+    const float fFrac = fPos - static_cast<float>(w);
+    return (1.F - fFrac) * m_afPathPeriod[static_cast<size_t>(w)] +
+           fFrac * m_afPathPeriod[static_cast<size_t>(w + 1)];
 }

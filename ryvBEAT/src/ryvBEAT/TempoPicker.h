@@ -52,6 +52,11 @@ public:
     // fStepCost: weight of the squared log2 ratio between neighbouring windows.
     void TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                           float* pfPeriod);
+    // The same without a per-frame array: TrackLocalPath finds the path through the windows, and
+    // LocalPeriodAt gives the period of a frame (0 <= iFrame < iNumOfFrames) from it until the
+    // next call.
+    void TrackLocalPath(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost);
+    float LocalPeriodAt(int iFrame) const;
     static constexpr float kfDefaultStepCost = 40.F;
 
     float GetFrameRate() const { return m_fFrameRate; }
@@ -70,4 +75,11 @@ private:
     std::vector<float> m_afPathScore;           // best path score per state: this window, the previous
     std::vector<std::uint8_t> m_aucBackPointer; // per window and state: the previous window's state
     std::vector<float> m_afPathPeriod;
+    // The last local path: its windows (0: the whole-signal period everywhere), their hop, the
+    // centre of the first, the frames it covers, and that whole-signal period.
+    int m_iPathWindows = 0;
+    int m_iPathHop = 1;
+    float m_fFirstCentre = 0.F;
+    int m_iPathFrames = 0;
+    float m_fPathFallback = 0.F;
 };

@@ -96,7 +96,6 @@ bool CryvBEAT4::PrepareWork()
     try
     {
         m_afOnset.resize(static_cast<size_t>(iFrames));
-        m_afPeriod.resize(static_cast<size_t>(iFrames));
         m_aiBeatFrames.resize(iMaxBeats);
         m_aiMarkFrames.resize(iMaxMarks);
         m_afMarkLow.resize(iMaxMarks);

@@ -224,7 +224,6 @@ private:
     CTempoPicker m_CTempoPicker;
     CBeatDynamicProgram m_CBeatProgram;
     std::vector<float> m_afOnset;
-    std::vector<float> m_afPeriod;
     std::vector<int> m_aiBeatFrames;
     std::vector<int> m_aiMarkFrames;
     std::vector<float> m_afMarkLow, m_afMarkHarmonic, m_afMarkFlux;

@@ -184,7 +184,7 @@ void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOf
 int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
 {
     const int iFrames = m_pCEnvelope->GetNumOfFrames();
-    m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
+    m_CTempoPicker.TrackLocalPath(m_afOnset.data(), iFrames, fPeriod, fStepCost);
     // Beats exist where the music does: the sequence ends at the last clear onset (not in a
     // fading tail) and starts at the first one.
     int iFirstOnset = 0, iLastOnset = iFrames - 1;
@@ -193,8 +193,10 @@ int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
     while (iLastOnset > iFirstOnset && m_afOnset[static_cast<size_t>(iLastOnset)] < kfEdgeOnsetStrength)
         --iLastOnset;
     const int iTracked = std::min(iFrames, iLastOnset + 1 + kiEdgeSlack);
-    int iNumOfBeats = m_CBeatProgram.Track(m_afOnset.data(), m_afPeriod.data(), iTracked, fTightness,
-                                           m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
+    const CTempoPicker& CLocal = m_CTempoPicker;
+    int iNumOfBeats = m_CBeatProgram.TrackWith(
+        m_afOnset.data(), [&CLocal](int t) { return CLocal.LocalPeriodAt(t); }, iTracked, fTightness,
+        m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
     int iLeading = 0;
     while (iLeading < iNumOfBeats &&
            m_aiBeatFrames[static_cast<size_t>(iLeading)] < iFirstOnset - kiEdgeSlack)
