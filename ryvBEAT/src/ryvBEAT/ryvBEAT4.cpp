@@ -85,6 +85,12 @@ int CryvBEAT4::MaxBeats(int iNumOfFrames) const
     return std::max(0, iNumOfFrames - 1) / iMinBeatDistance + 2;
 }
 
+float CryvBEAT4::LongestLocalPeriod(float fBpm) const
+{
+    // The local period reaches up to kfLocalHigh times the tracked one, rounded up.
+    return std::ceil(CTempoPicker::kfLocalHigh * 60.F * m_fFrameRate / fBpm) + 1.F;
+}
+
 bool CryvBEAT4::PrepareWork()
 {
     const int iFrames = m_pCEnvelope->GetNumOfFrames();
@@ -112,7 +118,10 @@ bool CryvBEAT4::PrepareWork()
     {
         return false;
     }
-    return m_CTempoPicker.Prepare(iFrames, m_fFrameRate) && m_CBeatProgram.Prepare(iFrames);
+    const float fSlowestBpm =
+        m_fTempoEstimate > 0.F ? std::min(kfSlowestTrackedBpm, m_fTempoEstimate) : kfSlowestTrackedBpm;
+    return m_CTempoPicker.Prepare(iFrames, m_fFrameRate) &&
+           m_CBeatProgram.Prepare(iFrames, LongestLocalPeriod(fSlowestBpm));
 }
 
 int CryvBEAT4::FinishPreAnalysis(bool bUseMeterTempo)
@@ -155,6 +164,9 @@ int CryvBEAT4::SetInitialBPMEstimate(float fBpm)
 {
     if (!std::isfinite(fBpm) || fBpm < 0.F)
         return kInvalidParam;
+    // Process tracks at this tempo when the music shows none of its own.
+    if (fBpm > 0.F && !m_CBeatProgram.ReserveForPeriod(LongestLocalPeriod(fBpm)))
+        return kCreateFailed;
     m_fTempoEstimate = fBpm;
     return kNoError;
 }

@@ -143,6 +143,10 @@ public:
     // above the tempo picker's range and any tempo range a caller gives. Faster tracking (a
     // caller's tempo on music without a periodicity of its own) keeps the last beats that fit.
     static constexpr float kfFastestTrackedBpm = 300.F;
+    // The slowest tempo the dynamic program's score ring is made for when pre-analysis ends, far
+    // below the tempo picker's range and any tempo range a caller gives; a slower caller's tempo
+    // (SetInitialBPMEstimate) makes room for itself.
+    static constexpr float kfSlowestTrackedBpm = 15.F;
 
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
@@ -180,6 +184,8 @@ private:
     bool PrepareWork();
     // Room for the beats of iNumOfFrames frames at up to kfFastestTrackedBpm.
     int MaxBeats(int iNumOfFrames) const;
+    // The longest local period (frames) of a tracked tempo of fBpm.
+    float LongestLocalPeriod(float fBpm) const;
     // Local period and dynamic-program beats at fPeriod into m_aiBeatFrames; the number of beats.
     int TrackBeats(float fPeriod, float fStepCost, float fTightness);
     // The beat period under fHintBpm (0: none), moved to the faster level when the meter found at

@@ -179,6 +179,30 @@ TEST_F(FreshEngineV4, FastestCallerTempoKeepsEveryBeat)
     EXPECT_GT(s.asBeats.back().position, static_cast<int>(44100 * (fLengthInS - 1.F)));
 }
 
+// The dynamic program keeps its scores only as far back as the slowest tempo reaches; a caller's
+// tempo slower than the engine ever tracks makes room for itself.
+TEST_F(FreshEngineV4, VerySlowCallerTempoIsTracked)
+{
+    const float fLengthInS = 60.F, fBpm = 4.F;
+    std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
+    unsigned uState = 99u;
+    for (float& f : afNoise)
+    {
+        uState = uState * 1664525u + 1013904223u;
+        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
+    }
+    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
+    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(fBpm), 0);
+    const ryvtest::stAnalysis s = ryvtest::ProcessAndQuery(m_pCEngine);
+    ASSERT_EQ(s.iProcessResult, 0);
+    // A beat every 15 s: the marks (beats and midpoints) are 7.5 s apart.
+    ASSERT_GE(s.asBeats.size(), 5u);
+    for (size_t i = 1; i < s.asBeats.size(); ++i)
+        EXPECT_NEAR(s.asBeats[i].position - s.asBeats[i - 1].position, 44100 * 7.5, 44100 * 2.);
+}
+
 TEST_F(FreshEngineV4, IndexBoundsDownbeatEstimateAndReuseAfterReset)
 {
     FeedSong(12.F);
