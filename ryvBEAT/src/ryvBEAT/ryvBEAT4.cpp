@@ -74,10 +74,11 @@ int CryvBEAT4::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
 int CryvBEAT4::MaxBeats(int iNumOfFrames) const
 {
     // The dynamic program puts a beat at least half a local period (rounded) after the one
-    // before it, and the local period is at least kfLocalLow times the tracked one; the
-    // tracked period is never shorter than the tempo picker's fastest tempo, nor, where it
-    // comes from a caller's tempo, than kfFastestTrackedBpm. One frame less than half of the
-    // shortest local period keeps the bound safe against the rounding of interpolated periods.
+    // before it, and the local period is at least kfLocalLow times the tracked one (rounded
+    // down to whole frames); the tracked period is never shorter than the tempo picker's
+    // fastest tempo, nor, where it comes from a caller's tempo, than kfFastestTrackedBpm. Half
+    // of the shortest local period rounded down keeps the bound safe where an interpolated
+    // period falls a rounding error below a whole frame.
     const float fShortestPeriod = 60.F * m_fFrameRate / kfFastestTrackedBpm;
     const int iShortestLocal =
         std::max(2, static_cast<int>(std::floor(CTempoPicker::kfLocalLow * fShortestPeriod)));

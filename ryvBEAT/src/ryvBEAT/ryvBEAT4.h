@@ -108,9 +108,9 @@
 // picker none per frame (the onset function is centred where it is read). In all about 35
 // bytes per frame, 1.05 MB of heap for 3 minutes and 6.0 MB for 30 (ryvBEATEngineBench; before
 // these limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
-// GetPreAnalysisResult makes its records (16 bytes per frame) when it is called; Process and
-// the other queries allocate nothing. SetInitialBPMEstimate makes room in the score ring for a
-// tempo slower than kfSlowestTrackedBpm.
+// GetPreAnalysisResult makes its records (16 bytes per frame) when it is called, and returns
+// kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
+// SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
 //
 // Contract differences to version 3 that the interface leaves open: the seven grid records of
 // the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;
