@@ -68,6 +68,12 @@ int CryvBEAT4::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
     for (int c = 0; c < m_iNumOfChannels; ++c)
         if (!ppfInputBuffer[c])
             return kInvalidParam;
+    // The envelope is the only store of the first pass, and audio changes it (it appends frames
+    // and completes the harmonic change of earlier ones; after SetPreAnalysisResult it starts
+    // anew): the first pass is open again until FinishPreAnalysis.
+    m_bIsReady = false;
+    m_bIsProcessed = false;
+    m_bPreAnalysisResultBuilt = false;
     return m_pCEnvelope->Process(ppfInputBuffer, iNumOfFrames);
 }
 

@@ -121,8 +121,10 @@
 // follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
 // local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record with
 // a harmonic change (probability) on a frame that carries none (not a multiple of 4): no
-// result of this engine has one. Audio given to PreAnalysis after SetPreAnalysisResult starts a
-// new signal (the installed frames are replaced, as after Reset).
+// result of this engine has one. Audio given to PreAnalysis after the first pass ended opens it
+// again (no results until the next FinishPreAnalysis; the first pass has a single store, the
+// envelope); after SetPreAnalysisResult it starts a new signal (the installed frames are
+// replaced, as after Reset).
 #pragma once
 
 #include "ryvBEAT/BeatDynamicProgram.h"

@@ -151,7 +151,39 @@ TEST_F(FreshEngineV4, StoredFirstPassRestoresExactlyAndAudioAfterItStartsAfresh)
     }
 
     ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
     EXPECT_TRUE(ryvtest::FinishAndQuery(m_pCEngine) == sFirst);
+}
+
+// Audio after the first pass ended changes the envelope the analysis reads: the first pass is
+// open again, nothing is reported until it ends, and then the whole signal is analysed.
+TEST_F(FreshEngineV4, AudioAfterTheFirstPassOpensItAgain)
+{
+    ryvtest::stSongSpec sSpec;
+    sSpec.fLengthInS = 16.F;
+    m_sSong = ryvtest::SynthesiseSong(sSpec);
+    const int iHalf = m_sSong.GetLength() / 2;
+    ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), iHalf, 512);
+    ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    ASSERT_GT(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+
+    std::vector<float*> apfRest = m_sSong.GetChannelPointers();
+    for (float*& pf : apfRest)
+        pf += iHalf;
+    ryvtest::PreAnalyse(m_pCEngine, apfRest, m_sSong.GetLength() - iHalf, 512);
+    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    stBeatInfoEntry* psFrames = nullptr;
+    stBeatGrid* psGrids = nullptr;
+    EXPECT_EQ(
+        m_pCEngine->GetPreAnalysisResult(psFrames, nullptr, psGrids, nullptr, nullptr, nullptr, nullptr),
+        CryvBEAT_If::kNotReady);
+
+    const ryvtest::stAnalysis sWhole = ryvtest::FinishAndQuery(m_pCEngine);
+    const ryvtest::stAnalysis sFresh = ryvtest::AnalyseSignal(
+        m_sSong.GetChannelPointers(), m_sSong.GetLength(), 44100, 512, CryvBEAT_If::kEngineV4);
+    EXPECT_TRUE(sWhole == sFresh);
 }
 
 // Beat and mark stores are made for the fastest tempo a caller may ask for: at that tempo on noise
