@@ -22,6 +22,16 @@ bool IsFinite(float f)
 {
     return std::isfinite(f);
 }
+
+// Appends fValue; a full store grows by half its size, at least by iMinStep values. Doubling
+// would leave up to half of a long signal's store unused (and hold three times its size while
+// copying); growing by a fixed step would copy a long signal too often.
+void Append(std::vector<float>& afStore, float fValue, size_t iMinStep)
+{
+    if (afStore.size() == afStore.capacity())
+        afStore.reserve(afStore.capacity() + std::max(iMinStep, afStore.capacity() / 2));
+    afStore.push_back(fValue);
+}
 } // namespace
 
 CSpectralFluxEnvelope::CSpectralFluxEnvelope(int iSampleRate, int iNumOfChannels)
@@ -111,14 +121,20 @@ bool CSpectralFluxEnvelope::Create()
         m_aiPitchClass[static_cast<size_t>(k)] = ((iSemitone % 12) + 12) % 12;
     }
     m_afChromaHistory.assign(static_cast<size_t>(2 * kiHarmonicSpan * kNumOfPitchClasses), 0.F);
-    m_afFeatures.reserve(static_cast<size_t>(kfReservedSeconds * m_fFrameRate) * kNumOfFeatures);
+    m_iReservedFrames = static_cast<size_t>(kfReservedSeconds * m_fFrameRate);
+    m_afFlux.reserve(m_iReservedFrames);
+    m_afLowFlux.reserve(m_iReservedFrames);
+    m_afHarmonicChange.reserve(m_iReservedFrames / kiChromaFactor + 1);
     Reset();
     return true;
 }
 
 void CSpectralFluxEnvelope::Reset()
 {
-    m_afFeatures.clear();
+    m_afFlux.clear();
+    m_afLowFlux.clear();
+    m_afHarmonicChange.clear();
+    m_bRestored = false;
     std::fill(m_afFrame.begin(), m_afFrame.end(), 0.F);
     for (std::vector<float>& afLogMag : m_afLogMag)
         std::fill(afLogMag.begin(), afLogMag.end(), 0.F);
@@ -129,8 +145,42 @@ void CSpectralFluxEnvelope::Reset()
     m_iCurrent = 0;
 }
 
+bool CSpectralFluxEnvelope::Restore(int iNumOfFrames)
+{
+    const size_t iFrames = static_cast<size_t>(std::max(0, iNumOfFrames));
+    const size_t iProfiles = (iFrames + kiChromaFactor - 1) / kiChromaFactor;
+    try
+    {
+        // Room first, so that a failure leaves the frames as they were.
+        m_afFlux.reserve(iFrames);
+        m_afLowFlux.reserve(iFrames);
+        m_afHarmonicChange.reserve(iProfiles);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    Reset();
+    m_afFlux.assign(iFrames, 0.F);
+    m_afLowFlux.assign(iFrames, 0.F);
+    m_afHarmonicChange.assign(iProfiles, 0.F);
+    m_bRestored = true;
+    return true;
+}
+
+void CSpectralFluxEnvelope::SetFrame(int iFrame, float fFlux, float fLowFlux, float fHarmonicChange)
+{
+    m_afFlux[static_cast<size_t>(iFrame)] = fFlux;
+    m_afLowFlux[static_cast<size_t>(iFrame)] = fLowFlux;
+    if (iFrame % kiChromaFactor == 0)
+        m_afHarmonicChange[static_cast<size_t>(iFrame / kiChromaFactor)] = fHarmonicChange;
+}
+
 int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
 {
+    // A restored envelope has no stream state to continue from.
+    if (m_bRestored && iNumOfFrames > 0)
+        Reset();
     const float fScale = 1.F / static_cast<float>(m_iNumOfChannels);
     for (int i = 0; i < iNumOfFrames;)
     {
@@ -181,11 +231,24 @@ void CSpectralFluxEnvelope::AnalyseFrame()
         if (k < m_iNumOfLowBins)
             fLowFlux += fRise;
     }
-    // Throws std::bad_alloc only beyond the reserved length; Process reports it.
-    m_afFeatures.push_back(fFlux);
-    m_afFeatures.push_back(fLowFlux);
-    m_afFeatures.push_back(0.F);
-    if ((GetNumOfFrames() - 1) % kiChromaFactor != 0)
+    // Throws std::bad_alloc only beyond the reserved length; Process reports it. The frame
+    // counts only once every store has taken it, so a failure leaves whole frames.
+    const bool bProfileFrame = GetNumOfFrames() % kiChromaFactor == 0;
+    if (bProfileFrame)
+        Append(m_afHarmonicChange, 0.F, m_iReservedFrames / kiChromaFactor);
+    try
+    {
+        Append(m_afLowFlux, fLowFlux, m_iReservedFrames);
+        Append(m_afFlux, fFlux, m_iReservedFrames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_afLowFlux.resize(m_afFlux.size());
+        if (bProfileFrame)
+            m_afHarmonicChange.pop_back();
+        throw;
+    }
+    if (!bProfileFrame)
         return;
     m_pCChromaFft->kxofFFTMagnitudes(m_afChromaMagnitude.data(), m_afFrame.data(), 0.F);
     const float fChromaGain = kfCompression / static_cast<float>(m_iChromaLength);
@@ -239,6 +302,5 @@ void CSpectralFluxEnvelope::UpdateHarmonicChange(const float* pfChroma)
     }
     const double dNorm = std::sqrt(dPast * dFuture);
     const float fChange = dNorm > 1e-9 ? static_cast<float>(.5 * (1. - dDot / dNorm)) : 0.F;
-    const int iFrame = (m_iChromaFrames - kiHarmonicSpan) * kiChromaFactor;
-    m_afFeatures[static_cast<size_t>(iFrame) * kNumOfFeatures + kHarmonicChange] = fChange;
+    m_afHarmonicChange[static_cast<size_t>(m_iChromaFrames - kiHarmonicSpan)] = fChange;
 }

@@ -9,11 +9,17 @@
 //                    frame; the value is written to that frame, the frames between stay 0
 // Frame f is centred on sample f * hop of the signal.
 //
+// Storage: the envelope is the engine's only copy of the analysed signal, so it keeps what it
+// must and no more: flux and low-band flux per frame, the harmonic change once per
+// kiChromaFactor frames (the frames between are 0 by construction), 9 bytes per frame.
+//
 // Allocation: creation allocates the transform, the frame buffer and room for the frames of
 // kfReservedSeconds of audio; Process allocates nothing until a signal grows beyond that, and
-// then only once per doubling of the frame store. One instance is used by one thread at a time.
+// then only when the store grows by half (at least by kfReservedSeconds). One instance is used by one thread
+// at a time.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class CkxofFFT_If;
@@ -48,9 +54,30 @@ public:
     int GetHop() const { return m_iHop; }
     // Frames per second (sample rate / hop).
     float GetFrameRate() const { return m_fFrameRate; }
-    int GetNumOfFrames() const { return static_cast<int>(m_afFeatures.size() / kNumOfFeatures); }
-    // kNumOfFeatures floats per frame, frame after frame.
-    const float* GetFeatures() const { return m_afFeatures.data(); }
+    int GetNumOfFrames() const { return static_cast<int>(m_afFlux.size()); }
+    // Feature values of frame iFrame (0 <= iFrame < GetNumOfFrames()).
+    float GetFlux(int iFrame) const { return m_afFlux[static_cast<std::size_t>(iFrame)]; }
+    float GetLowFlux(int iFrame) const { return m_afLowFlux[static_cast<std::size_t>(iFrame)]; }
+    float GetHarmonicChange(int iFrame) const
+    {
+        return iFrame % kiChromaFactor != 0
+                   ? 0.F
+                   : m_afHarmonicChange[static_cast<std::size_t>(iFrame / kiChromaFactor)];
+    }
+    float GetFeature(int iFrame, Feature_t eFeature) const
+    {
+        return eFeature == kFlux      ? GetFlux(iFrame)
+               : eFeature == kLowFlux ? GetLowFlux(iFrame)
+                                      : GetHarmonicChange(iFrame);
+    }
+
+    // Replaces every frame by iNumOfFrames frames of zeros, to be filled with SetFrame (a stored
+    // envelope); false when the store cannot hold them, and the frames are then unchanged. Audio
+    // given to Process afterwards starts a new signal, as after Reset.
+    bool Restore(int iNumOfFrames);
+    // Frame iFrame of a restored envelope. A harmonic change can only be kept on the frames that
+    // carry one (multiples of kiChromaFactor); elsewhere it must be 0.
+    void SetFrame(int iFrame, float fFlux, float fLowFlux, float fHarmonicChange);
 
     ~CSpectralFluxEnvelope();
     CSpectralFluxEnvelope(const CSpectralFluxEnvelope&) = delete;
@@ -87,5 +114,9 @@ private:
     std::vector<int> m_aiPitchClass;      // pitch class of every bin, -1 outside the chroma range
     std::vector<float> m_afChromaHistory; // the last 2 x kiHarmonicSpan chroma vectors, a ring
     int m_iChromaFrames = 0;              // chroma vectors written so far
-    std::vector<float> m_afFeatures;
+    std::size_t m_iReservedFrames = 0; // frames of kfReservedSeconds: the store's first size and least step
+    bool m_bRestored = false;          // the frames are a stored envelope, not this stream's
+    std::vector<float> m_afFlux;
+    std::vector<float> m_afLowFlux;
+    std::vector<float> m_afHarmonicChange; // frames 0, kiChromaFactor, 2 x kiChromaFactor, ...
 };

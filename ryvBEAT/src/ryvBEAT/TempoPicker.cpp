@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -10,10 +11,6 @@ namespace
 // beat period without outvoting the beat itself.
 const float kafCombWeight[] = {1.F, .5F, 1.F / 3.F, .25F};
 const int kiNumOfMultiples = 4;
-
-// Lag bounds of the local search, as factors of the whole-signal period.
-const float kfLocalLow = .7F;
-const float kfLocalHigh = 1.4F;
 
 float ParabolicOffset(float fLeft, float fCentre, float fRight)
 {
@@ -31,13 +28,15 @@ bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
     const int iLongest = static_cast<int>(std::ceil(60.F * fFrameRate / kfMinBpm));
     const int iMaxWindows =
         2 + static_cast<int>(static_cast<float>(m_iMaxFrames) / (kfLocalHopS * fFrameRate));
-    const int iMaxStates = static_cast<int>(kfLocalHigh * static_cast<float>(iLongest)) + 2;
+    // A back pointer is one byte; the states are far fewer at any frame rate near 100 per second
+    // (the local search spans .7 of a period below 375 frames).
+    m_iMaxStates = std::min(static_cast<int>(kfLocalHigh * static_cast<float>(iLongest)) + 2,
+                            static_cast<int>(std::numeric_limits<std::uint8_t>::max()) + 1);
     try
     {
-        m_afCentred.resize(static_cast<size_t>(m_iMaxFrames));
         m_afAcf.resize(static_cast<size_t>((kiNumOfMultiples + 1) * iLongest + 2));
-        m_afWindowScore.resize(static_cast<size_t>(iMaxWindows) * static_cast<size_t>(iMaxStates));
-        m_aiBackPointer.resize(m_afWindowScore.size());
+        m_afPathScore.resize(2 * static_cast<size_t>(m_iMaxStates));
+        m_aucBackPointer.resize(static_cast<size_t>(iMaxWindows) * static_cast<size_t>(m_iMaxStates));
         m_afPathPeriod.resize(static_cast<size_t>(iMaxWindows));
     }
     catch (const std::bad_alloc&)
@@ -47,16 +46,26 @@ bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
     return true;
 }
 
-void CTempoPicker::Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const
+void CTempoPicker::Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
+                                 float* pfAcf)
 {
     for (int iLag = 0; iLag <= iMaxLag; ++iLag)
     {
         double dSum = 0.;
         const int iCount = iEnd - iBegin - iLag;
         for (int t = iBegin; t < iEnd - iLag; ++t)
-            dSum += static_cast<double>(pfOnset[t]) * pfOnset[t + iLag];
+            dSum += static_cast<double>(pfOnset[t] - fMean) * (pfOnset[t + iLag] - fMean);
         pfAcf[iLag] = iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
     }
+}
+
+float CTempoPicker::MeanOf(const float* pfOnset, int iNumOfFrames)
+{
+    double dMean = 0.;
+    for (int t = 0; t < iNumOfFrames; ++t)
+        dMean += pfOnset[t];
+    dMean /= iNumOfFrames;
+    return static_cast<float>(dMean);
 }
 
 float CTempoPicker::Prior(float fPeriod) const
@@ -71,12 +80,7 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
     const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
     if (iFrames < 4)
         return 0.F;
-    double dMean = 0.;
-    for (int t = 0; t < iFrames; ++t)
-        dMean += pfOnset[t];
-    dMean /= iFrames;
-    for (int t = 0; t < iFrames; ++t)
-        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
+    const float fMean = MeanOf(pfOnset, iFrames);
 
     float fShortest = 60.F * m_fFrameRate / kfMaxBpm, fLongest = 60.F * m_fFrameRate / kfMinBpm;
     if (fHintBpm > 0.F)
@@ -91,7 +95,7 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
         return 0.F;
 
     std::fill(m_afAcf.begin(), m_afAcf.end(), 0.F);
-    Autocorrelate(m_afCentred.data(), 0, iFrames, iMaxLag, m_afAcf.data());
+    Autocorrelate(pfOnset, fMean, 0, iFrames, iMaxLag, m_afAcf.data());
     float fPeak = 0.F;
     for (int iLag = iMinLag; iLag <= iMaxLag; ++iLag)
         fPeak = std::max(fPeak, m_afAcf[static_cast<size_t>(iLag)]);
@@ -160,36 +164,41 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
 void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                                     float* pfPeriod)
 {
+    TrackLocalPath(pfOnset, iNumOfFrames, fPeriod, fStepCost);
+    for (int t = 0; t < m_iPathFrames; ++t)
+        pfPeriod[t] = LocalPeriodAt(t);
+}
+
+void CTempoPicker::TrackLocalPath(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost)
+{
     const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
+    m_iPathFrames = std::max(0, iFrames);
+    m_iPathWindows = 0;
+    m_fPathFallback = fPeriod;
     if (iFrames <= 0)
         return;
-    std::fill(pfPeriod, pfPeriod + iFrames, fPeriod);
     const int iWindow = static_cast<int>(kfLocalWindowS * m_fFrameRate);
     const int iHop = std::max(1, static_cast<int>(kfLocalHopS * m_fFrameRate));
     const int iMinLag = std::max(2, static_cast<int>(std::floor(kfLocalLow * fPeriod)));
     const int iMaxLag = static_cast<int>(std::ceil(kfLocalHigh * fPeriod));
     const int iNumOfStates = iMaxLag - iMinLag + 1;
     const int iNumOfWindows = iFrames <= iWindow ? 1 : 1 + (iFrames - iWindow) / iHop;
-    if (!(fPeriod > 0.F) || iNumOfStates <= 1 || 2 * iMaxLag + 1 >= static_cast<int>(m_afAcf.size()) ||
-        static_cast<size_t>(iNumOfWindows) * static_cast<size_t>(iNumOfStates) > m_afWindowScore.size() ||
+    if (!(fPeriod > 0.F) || iNumOfStates <= 1 || iNumOfStates > m_iMaxStates ||
+        2 * iMaxLag + 1 >= static_cast<int>(m_afAcf.size()) ||
         static_cast<size_t>(iNumOfWindows) > m_afPathPeriod.size() ||
         2 * iMaxLag >= std::min(iWindow, iFrames))
         return;
+    const float fMean = MeanOf(pfOnset, iFrames);
 
-    double dMean = 0.;
-    for (int t = 0; t < iFrames; ++t)
-        dMean += pfOnset[t];
-    dMean /= iFrames;
-    for (int t = 0; t < iFrames; ++t)
-        m_afCentred[static_cast<size_t>(t)] = pfOnset[t] - static_cast<float>(dMean);
-
-    // Emission: the comb salience of each lag in each window, scaled to a best of 1.
+    // Viterbi through the windows: each window's emission (the comb salience of each lag, scaled
+    // to a best of 1) plus the best path score ending in the window before.
     for (int w = 0; w < iNumOfWindows; ++w)
     {
+        float* pfScore =
+            m_afPathScore.data() + static_cast<size_t>(w % 2) * static_cast<size_t>(m_iMaxStates);
         const int iBegin = w * iHop;
         const int iEnd = std::min(iFrames, iBegin + iWindow);
-        Autocorrelate(m_afCentred.data(), iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
-        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
+        Autocorrelate(pfOnset, fMean, iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
         float fMax = 0.F;
         for (int s = 0; s < iNumOfStates; ++s)
         {
@@ -201,14 +210,13 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
         }
         for (int s = 0; s < iNumOfStates; ++s)
             pfScore[s] = fMax > 0.F ? pfScore[s] / fMax : 0.F;
-    }
+        if (w == 0)
+            continue;
 
-    // Viterbi through the windows, in place: each row becomes the best path score ending there.
-    for (int w = 1; w < iNumOfWindows; ++w)
-    {
-        const float* pfPrevious = m_afWindowScore.data() + static_cast<size_t>(w - 1) * iNumOfStates;
-        float* pfScore = m_afWindowScore.data() + static_cast<size_t>(w) * iNumOfStates;
-        int* piBack = m_aiBackPointer.data() + static_cast<size_t>(w) * iNumOfStates;
+        const float* pfPrevious =
+            m_afPathScore.data() + static_cast<size_t>((w + 1) % 2) * static_cast<size_t>(m_iMaxStates);
+        std::uint8_t* pucBack =
+            m_aucBackPointer.data() + static_cast<size_t>(w) * static_cast<size_t>(iNumOfStates);
         for (int s = 0; s < iNumOfStates; ++s)
         {
             float fBest = -1e30F;
@@ -225,10 +233,11 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
                 }
             }
             pfScore[s] += fBest;
-            piBack[s] = iFrom;
+            pucBack[s] = static_cast<std::uint8_t>(iFrom);
         }
     }
-    const float* pfLast = m_afWindowScore.data() + static_cast<size_t>(iNumOfWindows - 1) * iNumOfStates;
+    const float* pfLast = m_afPathScore.data() +
+                          static_cast<size_t>((iNumOfWindows - 1) % 2) * static_cast<size_t>(m_iMaxStates);
     int iState = static_cast<int>(std::max_element(pfLast, pfLast + iNumOfStates) - pfLast);
     for (int w = iNumOfWindows - 1; w >= 0; --w)
     {
@@ -236,25 +245,28 @@ void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, floa
         const float fLag = static_cast<float>(iMinLag + iState);
         m_afPathPeriod[static_cast<size_t>(w)] = std::fabs(fLag - fPeriod) < 1.F ? fPeriod : fLag;
         if (w > 0)
-            iState = m_aiBackPointer[static_cast<size_t>(w) * iNumOfStates + static_cast<size_t>(iState)];
+            iState = m_aucBackPointer[static_cast<size_t>(w) * static_cast<size_t>(iNumOfStates) +
+                                      static_cast<size_t>(iState)];
     }
 
+    m_iPathWindows = iNumOfWindows;
+    m_iPathHop = iHop;
+    m_fFirstCentre = .5F * static_cast<float>(std::min(iWindow, iFrames));
+}
+
+float CTempoPicker::LocalPeriodAt(int iFrame) const
+{
+    if (m_iPathWindows == 0)
+        return m_fPathFallback;
     // Between window centres the period moves linearly; before the first and after the last it
     // stays.
-    for (int t = 0; t < iFrames; ++t)
-    {
-        const float fPos = (static_cast<float>(t) - .5F * static_cast<float>(std::min(iWindow, iFrames))) /
-                           static_cast<float>(iHop);
-        if (fPos <= 0.F || iNumOfWindows == 1)
-            pfPeriod[t] = m_afPathPeriod[0];
-        else if (fPos >= static_cast<float>(iNumOfWindows - 1))
-            pfPeriod[t] = m_afPathPeriod[static_cast<size_t>(iNumOfWindows - 1)];
-        else
-        {
-            const int w = static_cast<int>(fPos);
-            const float fFrac = fPos - static_cast<float>(w);
-            pfPeriod[t] = (1.F - fFrac) * m_afPathPeriod[static_cast<size_t>(w)] +
-                          fFrac * m_afPathPeriod[static_cast<size_t>(w + 1)];
-        }
-    }
+    const float fPos = (static_cast<float>(iFrame) - m_fFirstCentre) / static_cast<float>(m_iPathHop);
+    if (fPos <= 0.F || m_iPathWindows == 1)
+        return m_afPathPeriod[0];
+    if (fPos >= static_cast<float>(m_iPathWindows - 1))
+        return m_afPathPeriod[static_cast<size_t>(m_iPathWindows - 1)];
+    const int w = static_cast<int>(fPos);
+    const float fFrac = fPos - static_cast<float>(w);
+    return (1.F - fFrac) * m_afPathPeriod[static_cast<size_t>(w)] +
+           fFrac * m_afPathPeriod[static_cast<size_t>(w + 1)];
 }

@@ -14,9 +14,13 @@
 // path through the windows whose step costs grow with the squared log ratio of neighbouring
 // periods: tempo steps and ramps are followed, single noisy windows are not.
 //
-// Allocation: Prepare allocates for a number of frames; the other calls allocate nothing.
+// Allocation: Prepare allocates for a number of frames; the other calls allocate nothing. The
+// only per-frame cost is the local search's back pointers (one byte per state and window, a
+// window per second); the onset function is centred where it is read and the path scores keep
+// two windows.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class CTempoPicker
@@ -31,6 +35,9 @@ public:
     static constexpr float kfMinPeriodicity = .1F;
     static constexpr float kfLocalWindowS = 6.F;
     static constexpr float kfLocalHopS = 1.F;
+    // Lag bounds of the local search, as factors of the whole-signal period.
+    static constexpr float kfLocalLow = .7F;
+    static constexpr float kfLocalHigh = 1.4F;
 
     // Room for signals of up to iMaxFrames frames at fFrameRate frames per second; false when
     // the buffers cannot be allocated.
@@ -45,19 +52,34 @@ public:
     // fStepCost: weight of the squared log2 ratio between neighbouring windows.
     void TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                           float* pfPeriod);
+    // The same without a per-frame array: TrackLocalPath finds the path through the windows, and
+    // LocalPeriodAt gives the period of a frame (0 <= iFrame < iNumOfFrames) from it until the
+    // next call.
+    void TrackLocalPath(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost);
+    float LocalPeriodAt(int iFrame) const;
     static constexpr float kfDefaultStepCost = 40.F;
 
     float GetFrameRate() const { return m_fFrameRate; }
 
 private:
-    void Autocorrelate(const float* pfOnset, int iBegin, int iEnd, int iMaxLag, float* pfAcf) const;
+    // Autocorrelation of pfOnset minus fMean over frames iBegin .. iEnd - 1.
+    static void Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
+                              float* pfAcf);
+    static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 
     float m_fFrameRate = 100.F;
     int m_iMaxFrames = 0;
-    std::vector<float> m_afCentred; // mean-free onset function
-    std::vector<float> m_afAcf;     // autocorrelation, lags 0 .. 4 x longest period
-    std::vector<float> m_afWindowScore;
-    std::vector<int> m_aiBackPointer;
+    int m_iMaxStates = 0;
+    std::vector<float> m_afAcf;                 // autocorrelation, lags 0 .. 4 x longest period
+    std::vector<float> m_afPathScore;           // best path score per state: this window, the previous
+    std::vector<std::uint8_t> m_aucBackPointer; // per window and state: the previous window's state
     std::vector<float> m_afPathPeriod;
+    // The last local path: its windows (0: the whole-signal period everywhere), their hop, the
+    // centre of the first, the frames it covers, and that whole-signal period.
+    int m_iPathWindows = 0;
+    int m_iPathHop = 1;
+    float m_fFirstCentre = 0.F;
+    int m_iPathFrames = 0;
+    float m_fPathFallback = 0.F;
 };

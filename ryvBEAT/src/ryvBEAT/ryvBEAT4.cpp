@@ -48,7 +48,7 @@ CryvBEAT4::~CryvBEAT4()
 int CryvBEAT4::Reset()
 {
     m_pCEnvelope->Reset();
-    m_asFrames.clear();
+    m_bPreAnalysisResultBuilt = false;
     for (std::vector<stBeatInfoEntry>& asList : m_asLists)
         asList.clear();
     m_bIsReady = false;
@@ -68,60 +68,74 @@ int CryvBEAT4::PreAnalysis(float** ppfInputBuffer, int iNumOfFrames)
     for (int c = 0; c < m_iNumOfChannels; ++c)
         if (!ppfInputBuffer[c])
             return kInvalidParam;
+    // The envelope is the only store of the first pass, and audio changes it (it appends frames
+    // and completes the harmonic change of earlier ones; after SetPreAnalysisResult it starts
+    // anew): the first pass is open again until FinishPreAnalysis.
+    m_bIsReady = false;
+    m_bIsProcessed = false;
+    m_bPreAnalysisResultBuilt = false;
     return m_pCEnvelope->Process(ppfInputBuffer, iNumOfFrames);
+}
+
+int CryvBEAT4::MaxBeats(int iNumOfFrames) const
+{
+    // The dynamic program puts a beat at least half a local period (rounded) after the one
+    // before it, and the local period is at least kfLocalLow times the tracked one (rounded
+    // down to whole frames); the tracked period is never shorter than the tempo picker's
+    // fastest tempo, nor, where it comes from a caller's tempo, than kfFastestTrackedBpm. Half
+    // of the shortest local period rounded down keeps the bound safe where an interpolated
+    // period falls a rounding error below a whole frame.
+    const float fShortestPeriod = 60.F * m_fFrameRate / kfFastestTrackedBpm;
+    const int iShortestLocal =
+        std::max(2, static_cast<int>(std::floor(CTempoPicker::kfLocalLow * fShortestPeriod)));
+    const int iMinBeatDistance = std::max(1, iShortestLocal / 2);
+    return std::max(0, iNumOfFrames - 1) / iMinBeatDistance + 2;
+}
+
+float CryvBEAT4::LongestLocalPeriod(float fBpm) const
+{
+    // The local period reaches up to kfLocalHigh times the tracked one, rounded up.
+    return std::ceil(CTempoPicker::kfLocalHigh * 60.F * m_fFrameRate / fBpm) + 1.F;
 }
 
 bool CryvBEAT4::PrepareWork()
 {
-    const int iFrames = static_cast<int>(m_asFrames.size());
-    // Beats are at least half a local period apart (the dynamic program's rule), and no local
-    // period is below 0.7 x 60 / 250 s, over 16 frames: a beat per 4 frames is far above any.
-    const int iMaxBeats = iFrames / 4 + 2;
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
+    const size_t iMaxBeats = static_cast<size_t>(MaxBeats(iFrames));
+    // The marks are the beats and the midpoints between them.
+    const size_t iMaxMarks = 2 * iMaxBeats;
+    // A buffer keeps its capacity when the next signal is shorter, so analysing again costs no
+    // allocation.
     try
     {
         m_afOnset.resize(static_cast<size_t>(iFrames));
-        m_afTrend.resize(static_cast<size_t>(iFrames) + 1);
-        m_afPeriod.resize(static_cast<size_t>(iFrames));
-        m_aiBeatFrames.resize(static_cast<size_t>(iMaxBeats));
-        m_aiMarkFrames.resize(static_cast<size_t>(2 * iMaxBeats));
-        m_afMarkLow.resize(m_aiMarkFrames.size());
-        m_afMarkHarmonic.resize(m_aiMarkFrames.size());
-        m_afMarkFlux.resize(m_aiMarkFrames.size());
-        m_afSortScratch.resize(m_aiMarkFrames.size());
+        m_aiBeatFrames.resize(iMaxBeats);
+        m_aiMarkFrames.resize(iMaxMarks);
+        m_afMarkLow.resize(iMaxMarks);
+        m_afMarkHarmonic.resize(iMaxMarks);
+        m_afMarkFlux.resize(iMaxMarks);
+        m_afSortScratch.resize(iMaxMarks);
         for (std::vector<stBeatInfoEntry>& asList : m_asLists)
         {
             asList.clear();
-            asList.reserve(m_aiMarkFrames.size() + 2);
+            asList.reserve(iMaxMarks + 2);
         }
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    return m_CTempoPicker.Prepare(iFrames, m_fFrameRate) && m_CBeatProgram.Prepare(iFrames);
+    const float fSlowestBpm =
+        m_fTempoEstimate > 0.F ? std::min(kfSlowestTrackedBpm, m_fTempoEstimate) : kfSlowestTrackedBpm;
+    return m_CTempoPicker.Prepare(iFrames, m_fFrameRate) &&
+           m_CBeatProgram.Prepare(iFrames, LongestLocalPeriod(fSlowestBpm));
 }
 
 int CryvBEAT4::FinishPreAnalysis(bool bUseMeterTempo)
 {
     m_bIsReady = false;
     m_bIsProcessed = false;
-    const int iFrames = m_pCEnvelope->GetNumOfFrames();
-    const float* pfFeatures = m_pCEnvelope->GetFeatures();
-    try
-    {
-        m_asFrames.resize(static_cast<size_t>(iFrames));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kCreateFailed;
-    }
-    for (int f = 0; f < iFrames; ++f)
-    {
-        const float* pf = pfFeatures + static_cast<size_t>(f) * CSpectralFluxEnvelope::kNumOfFeatures;
-        m_asFrames[static_cast<size_t>(f)] = {f * m_iHop, pf[CSpectralFluxEnvelope::kFlux],
-                                              pf[CSpectralFluxEnvelope::kLowFlux],
-                                              pf[CSpectralFluxEnvelope::kHarmonicChange]};
-    }
+    m_bPreAnalysisResultBuilt = false;
     if (!PrepareWork())
         return kCreateFailed;
     m_iNumOfOnsets = ComputeOnsetFunction();
@@ -157,6 +171,9 @@ int CryvBEAT4::SetInitialBPMEstimate(float fBpm)
 {
     if (!std::isfinite(fBpm) || fBpm < 0.F)
         return kInvalidParam;
+    // Process tracks at this tempo when the music shows none of its own.
+    if (fBpm > 0.F && !m_CBeatProgram.ReserveForPeriod(LongestLocalPeriod(fBpm)))
+        return kCreateFailed;
     m_fTempoEstimate = fBpm;
     return kNoError;
 }
@@ -167,9 +184,28 @@ int CryvBEAT4::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
 {
     if (!m_bIsReady)
         return kNotReady;
-    psOnsetMarks = m_asFrames.data();
+    // The records are made from the envelope only when asked for: an analysis that never stores
+    // its first pass keeps no second copy of it.
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
+    if (!m_bPreAnalysisResultBuilt)
+    {
+        try
+        {
+            m_asPreAnalysisResult.resize(static_cast<size_t>(iFrames));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return kCreateFailed;
+        }
+        for (int f = 0; f < iFrames; ++f)
+            m_asPreAnalysisResult[static_cast<size_t>(f)] = {f * m_iHop, m_pCEnvelope->GetFlux(f),
+                                                             m_pCEnvelope->GetLowFlux(f),
+                                                             m_pCEnvelope->GetHarmonicChange(f)};
+        m_bPreAnalysisResultBuilt = true;
+    }
+    psOnsetMarks = m_asPreAnalysisResult.data();
     if (piNumOfOnsetMarks)
-        *piNumOfOnsetMarks = static_cast<int>(m_asFrames.size());
+        *piNumOfOnsetMarks = iFrames;
     psGridState = m_asGrids;
     if (piNumOfGrids)
         *piNumOfGrids = kNumOfGrids;
@@ -188,26 +224,25 @@ int CryvBEAT4::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOns
 {
     if (!psGridState || iNumOfOnsetMarks < 0 || (!psOnsetMarks && iNumOfOnsetMarks > 0))
         return kInvalidParam;
-    // A result of this engine is one record per frame at this sample rate's hop; anything else
-    // (another engine's onset marks, a damaged store) cannot be analysed and is refused, so the
-    // caller analyses the audio instead.
+    // A result of this engine is one record per frame at this sample rate's hop, with a harmonic
+    // change only on the frames that carry one; anything else (another engine's onset marks, a
+    // damaged store) cannot be analysed and is refused, so the caller analyses the audio instead.
     for (int f = 0; f < iNumOfOnsetMarks; ++f)
     {
         const stBeatInfoEntry& sFrame = psOnsetMarks[f];
         if (sFrame.position != f * m_iHop || !std::isfinite(sFrame.transitionEnergy) ||
-            !std::isfinite(sFrame.bpm) || !std::isfinite(sFrame.probability))
+            !std::isfinite(sFrame.bpm) || !std::isfinite(sFrame.probability) ||
+            (f % CSpectralFluxEnvelope::kiChromaFactor != 0 && sFrame.probability != 0.F))
             return kInvalidParam;
     }
     m_bIsReady = false;
     m_bIsProcessed = false;
-    try
-    {
-        m_asFrames.assign(psOnsetMarks, psOnsetMarks + iNumOfOnsetMarks);
-    }
-    catch (const std::bad_alloc&)
-    {
+    m_bPreAnalysisResultBuilt = false;
+    if (!m_pCEnvelope->Restore(iNumOfOnsetMarks))
         return kCreateFailed;
-    }
+    for (int f = 0; f < iNumOfOnsetMarks; ++f)
+        m_pCEnvelope->SetFrame(f, psOnsetMarks[f].transitionEnergy, psOnsetMarks[f].bpm,
+                               psOnsetMarks[f].probability);
     if (!PrepareWork())
         return kCreateFailed;
     m_iNumOfOnsets = ComputeOnsetFunction();

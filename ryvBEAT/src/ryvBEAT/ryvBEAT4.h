@@ -95,11 +95,22 @@
 // out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
 // at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
-// Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
-// per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
-// beyond it); FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers for the
-// signal's length (about 100 bytes per frame with the envelope: 2.2 MB of heap for 3 minutes,
-// 17 MB for 30, measured by ryvBEATEngineBench); Process and the queries allocate nothing.
+// Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
+// for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
+// every fourth frame; 540 kB); pre-analysis allocates nothing within that and beyond it grows by
+// half its size at a time. FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers
+// for the signal's length, about 26 bytes per frame: the onset function and the dynamic
+// program's back pointers (4 bytes each), the local tempo path's back pointers (a byte per
+// candidate period and second, about 2 per frame), and the beat, mark and list stores for the
+// densest beats the dynamic program can place at kfFastestTrackedBpm (a beat at least 7 frames
+// after the one before: beat and mark features 6, both lists 9 bytes per frame). The dynamic
+// program keeps its scores two periods back (8 kB, made for kfSlowestTrackedBpm), the tempo
+// picker none per frame (the onset function is centred where it is read). In all about 35
+// bytes per frame, 1.05 MB of heap for 3 minutes and 6.0 MB for 30 (ryvBEATEngineBench; before
+// these limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
+// GetPreAnalysisResult makes its records (16 bytes per frame) when it is called, and returns
+// kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
+// SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
 //
 // Contract differences to version 3 that the interface leaves open: the seven grid records of
 // the pre-analysis result are zero (version 4 keeps no grid state) and the state value is 0;
@@ -108,7 +119,12 @@
 // a positive adaptation constant replaces the dynamic program's tightness; a start position
 // above 0 without the keep-backward flag drops the marks before it (the first-downbeat index
 // follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
-// local tempo steps (the tempo is always followed).
+// local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record with
+// a harmonic change (probability) on a frame that carries none (not a multiple of 4): no
+// result of this engine has one. Audio given to PreAnalysis after the first pass ended opens it
+// again (no results until the next FinishPreAnalysis; the first pass has a single store, the
+// envelope); after SetPreAnalysisResult it starts a new signal (the installed frames are
+// replaced, as after Reset).
 #pragma once
 
 #include "ryvBEAT/BeatDynamicProgram.h"
@@ -139,6 +155,14 @@ public:
     // kiOnsetNeighbourhood frames on each side.
     static constexpr float kfMinOnsetStrength = 1.F;
     static constexpr int kiOnsetNeighbourhood = 3;
+    // The fastest tempo whose beats all fit the beat and mark stores made when pre-analysis ends:
+    // above the tempo picker's range and any tempo range a caller gives. Faster tracking (a
+    // caller's tempo on music without a periodicity of its own) keeps the last beats that fit.
+    static constexpr float kfFastestTrackedBpm = 300.F;
+    // The slowest tempo the dynamic program's score ring is made for when pre-analysis ends, far
+    // below the tempo picker's range and any tempo range a caller gives; a slower caller's tempo
+    // (SetInitialBPMEstimate) makes room for itself.
+    static constexpr float kfSlowestTrackedBpm = 15.F;
 
     int Reset() override;
     int PreAnalysis(float** ppfInputBuffer, int iNumOfFrames) override;
@@ -172,8 +196,12 @@ private:
     };
     CryvBEAT4(int iSampleRate, int iNumOfChannels);
 
-    // Allocates the work buffers for the frames in m_asFrames; false when that fails.
+    // Allocates the work buffers for the frames of the envelope; false when that fails.
     bool PrepareWork();
+    // Room for the beats of iNumOfFrames frames at up to kfFastestTrackedBpm.
+    int MaxBeats(int iNumOfFrames) const;
+    // The longest local period (frames) of a tracked tempo of fBpm.
+    float LongestLocalPeriod(float fBpm) const;
     // Local period and dynamic-program beats at fPeriod into m_aiBeatFrames; the number of beats.
     int TrackBeats(float fPeriod, float fStepCost, float fTightness);
     // The beat period under fHintBpm (0: none), moved to the faster level when the meter found at
@@ -209,16 +237,15 @@ private:
     float m_fTempoEstimate = 0;
     int m_iNumOfOnsets = 0;
 
-    // The pre-analysis result: one record per envelope frame.
-    std::vector<stBeatInfoEntry> m_asFrames;
+    // The pre-analysis result as records, made from the envelope when GetPreAnalysisResult asks.
+    std::vector<stBeatInfoEntry> m_asPreAnalysisResult;
+    bool m_bPreAnalysisResultBuilt = false;
     stBeatGrid m_asGrids[kNumOfGrids] = {};
 
     // Work buffers, sized by PrepareWork.
     CTempoPicker m_CTempoPicker;
     CBeatDynamicProgram m_CBeatProgram;
     std::vector<float> m_afOnset;
-    std::vector<float> m_afTrend;
-    std::vector<float> m_afPeriod;
     std::vector<int> m_aiBeatFrames;
     std::vector<int> m_aiMarkFrames;
     std::vector<float> m_afMarkLow, m_afMarkHarmonic, m_afMarkFlux;

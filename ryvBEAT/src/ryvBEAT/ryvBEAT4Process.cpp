@@ -2,6 +2,7 @@
 #include "ryvBEAT/ryvBEAT4.h"
 
 #include "ryvBEAT/MetricalLevel.h"
+#include "ryvBEAT/SpectralFluxEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,26 +38,29 @@ int PositiveModulo(int a, int b)
 
 int CryvBEAT4::ComputeOnsetFunction()
 {
-    const int iFrames = static_cast<int>(m_asFrames.size());
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
     if (iFrames == 0)
         return 0;
-    // Prefix sums of flux plus low-band flux: the low band counts twice, which is what puts
-    // beats on kick drums rather than on hats of equal loudness.
-    m_afTrend[0] = 0.F;
-    double dRunning = 0.;
-    for (int t = 0; t < iFrames; ++t)
-    {
-        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
-        dRunning += static_cast<double>(sFrame.transitionEnergy) + sFrame.bpm;
-        m_afTrend[static_cast<size_t>(t) + 1] = static_cast<float>(dRunning);
-    }
+    // Flux plus low-band flux: the low band counts twice, which is what puts beats on kick drums
+    // rather than on hats of equal loudness. Its moving average comes from running sums (in
+    // double, rounded to float where they are read) at the window's two ends, which cost no
+    // buffer.
+    const CSpectralFluxEnvelope& CEnvelope = *m_pCEnvelope;
+    auto frameSum = [&](int t)
+    { return static_cast<double>(CEnvelope.GetFlux(t)) + CEnvelope.GetLowFlux(t); };
+    double dSumToBegin = 0., dSumToEnd = 0.;
+    int iSummedToBegin = 0, iSummedToEnd = 0;
     for (int t = 0; t < iFrames; ++t)
     {
         const int iBegin = std::max(0, t - kiTrendRadius), iEnd = std::min(iFrames, t + kiTrendRadius + 1);
-        const float fMean = (m_afTrend[static_cast<size_t>(iEnd)] - m_afTrend[static_cast<size_t>(iBegin)]) /
+        for (; iSummedToEnd < iEnd; ++iSummedToEnd)
+            dSumToEnd += frameSum(iSummedToEnd);
+        for (; iSummedToBegin < iBegin; ++iSummedToBegin)
+            dSumToBegin += frameSum(iSummedToBegin);
+        const float fMean = (static_cast<float>(dSumToEnd) - static_cast<float>(dSumToBegin)) /
                             static_cast<float>(iEnd - iBegin);
-        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
-        m_afOnset[static_cast<size_t>(t)] = std::max(0.F, sFrame.transitionEnergy + sFrame.bpm - fMean);
+        m_afOnset[static_cast<size_t>(t)] =
+            std::max(0.F, CEnvelope.GetFlux(t) + CEnvelope.GetLowFlux(t) - fMean);
     }
 
     int iNumOfOnsets = 0;
@@ -103,8 +107,7 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
 
 float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightness)
 {
-    float fPeriod =
-        m_CTempoPicker.PickPeriod(m_afOnset.data(), static_cast<int>(m_asFrames.size()), fHintBpm);
+    float fPeriod = m_CTempoPicker.PickPeriod(m_afOnset.data(), m_pCEnvelope->GetNumOfFrames(), fHintBpm);
     // A caller's tempo (or the estimate this decision gave before) sets the level already.
     if (fHintBpm > 0.F || !(fPeriod > 0.F))
         return fPeriod;
@@ -149,14 +152,10 @@ float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
 void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
                                    float* pfCorrelation) const
 {
-    const int iFrames = static_cast<int>(m_asFrames.size());
-    auto feature = [&](int t)
-    {
-        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
-        return static_cast<double>(iFeature == 0   ? sFrame.transitionEnergy
-                                   : iFeature == 1 ? sFrame.bpm
-                                                   : sFrame.probability);
-    };
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
+    const CSpectralFluxEnvelope& CEnvelope = *m_pCEnvelope;
+    const CSpectralFluxEnvelope::Feature_t eFeature = static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature);
+    auto feature = [&](int t) { return static_cast<double>(CEnvelope.GetFeature(t, eFeature)); };
     double dMean = 0.;
     for (int t = 0; t < iFrames; ++t)
         dMean += feature(t);
@@ -184,8 +183,8 @@ void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOf
 
 int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
 {
-    const int iFrames = static_cast<int>(m_asFrames.size());
-    m_CTempoPicker.TrackLocalPeriod(m_afOnset.data(), iFrames, fPeriod, fStepCost, m_afPeriod.data());
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
+    m_CTempoPicker.TrackLocalPath(m_afOnset.data(), iFrames, fPeriod, fStepCost);
     // Beats exist where the music does: the sequence ends at the last clear onset (not in a
     // fading tail) and starts at the first one.
     int iFirstOnset = 0, iLastOnset = iFrames - 1;
@@ -194,8 +193,10 @@ int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
     while (iLastOnset > iFirstOnset && m_afOnset[static_cast<size_t>(iLastOnset)] < kfEdgeOnsetStrength)
         --iLastOnset;
     const int iTracked = std::min(iFrames, iLastOnset + 1 + kiEdgeSlack);
-    int iNumOfBeats = m_CBeatProgram.Track(m_afOnset.data(), m_afPeriod.data(), iTracked, fTightness,
-                                           m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
+    const CTempoPicker& CLocal = m_CTempoPicker;
+    int iNumOfBeats = m_CBeatProgram.TrackWith(
+        m_afOnset.data(), [&CLocal](int t) { return CLocal.LocalPeriodAt(t); }, iTracked, fTightness,
+        m_aiBeatFrames.data(), static_cast<int>(m_aiBeatFrames.size()));
     int iLeading = 0;
     while (iLeading < iNumOfBeats &&
            m_aiBeatFrames[static_cast<size_t>(iLeading)] < iFirstOnset - kiEdgeSlack)
@@ -208,16 +209,11 @@ int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
 
 float CryvBEAT4::MaxFeatureNear(int iFrame, int iFeature, int iRadius) const
 {
-    const int iFrames = static_cast<int>(m_asFrames.size());
+    const int iFrames = m_pCEnvelope->GetNumOfFrames();
+    const CSpectralFluxEnvelope::Feature_t eFeature = static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature);
     float fMax = 0.F;
     for (int t = std::max(0, iFrame - iRadius); t <= std::min(iFrames - 1, iFrame + iRadius); ++t)
-    {
-        const stBeatInfoEntry& sFrame = m_asFrames[static_cast<size_t>(t)];
-        const float fValue = iFeature == 0   ? sFrame.transitionEnergy
-                             : iFeature == 1 ? sFrame.bpm
-                                             : sFrame.probability;
-        fMax = std::max(fMax, fValue);
-    }
+        fMax = std::max(fMax, m_pCEnvelope->GetFeature(t, eFeature));
     return fMax;
 }
 

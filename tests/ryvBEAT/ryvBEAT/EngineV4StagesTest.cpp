@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace
@@ -190,6 +191,91 @@ TEST(BeatDynamicProgram, FollowsATempoStep)
             iHits += std::abs(aiBeats[static_cast<size_t>(i)] - t) <= 1 ? 1 : 0;
     EXPECT_GE(iHits, static_cast<int>(aiPulses.size()) - 1);
     EXPECT_LE(iNum, static_cast<int>(aiPulses.size()) + 1);
+}
+
+TEST(BeatDynamicProgram, ScoreRingGivesTheBeatsOfTheWholeSignal)
+{
+    // Scores are kept only two periods back: a ring made for a longest period of 60 frames (128
+    // scores for 4000 frames) must give exactly the beats of one that holds every frame, and one
+    // too short for the period must give none rather than wrong ones.
+    std::vector<float> afOnset(4000, 0.F);
+    for (int t = 20, iStep = 50; t < 4000; t += iStep)
+    {
+        afOnset[static_cast<size_t>(t)] = 1.F + .25F * static_cast<float>(t % 3);
+        iStep = t < 2000 ? 50 : 43;
+    }
+    std::vector<float> afPeriod(4000);
+    for (size_t t = 0; t < afPeriod.size(); ++t)
+        afPeriod[t] = t < 2000 ? 50.F : 43.F;
+    const auto track = [&](float fLongestPeriod)
+    {
+        CBeatDynamicProgram CProgram;
+        EXPECT_TRUE(CProgram.Prepare(4000, fLongestPeriod));
+        std::vector<int> aiBeats(200);
+        aiBeats.resize(static_cast<size_t>(CProgram.Track(afOnset.data(), afPeriod.data(), 4000,
+                                                          CBeatDynamicProgram::kfDefaultTightness,
+                                                          aiBeats.data(), 200)));
+        return aiBeats;
+    };
+    const std::vector<int> aiWhole = track(std::numeric_limits<float>::infinity());
+    ASSERT_GT(aiWhole.size(), 80u);
+    EXPECT_EQ(track(60.F), aiWhole);
+    EXPECT_TRUE(track(20.F).empty());
+
+    // Room reserved later counts as room given at first.
+    CBeatDynamicProgram CProgram;
+    ASSERT_TRUE(CProgram.Prepare(4000, 20.F));
+    ASSERT_TRUE(CProgram.ReserveForPeriod(60.F));
+    std::vector<int> aiBeats(200);
+    aiBeats.resize(
+        static_cast<size_t>(CProgram.Track(afOnset.data(), afPeriod.data(), 4000,
+                                           CBeatDynamicProgram::kfDefaultTightness, aiBeats.data(), 200)));
+    EXPECT_EQ(aiBeats, aiWhole);
+}
+
+TEST(BeatDynamicProgram, PeriodFromThePathEqualsThePeriodArray)
+{
+    // The engine tracks with the period read from the tempo picker's path (no per-frame array):
+    // every frame's period and every beat must be exactly those of the array, for a tempo step,
+    // a signal of one window, and a period too long to search in it (the whole-signal period
+    // everywhere).
+    std::vector<float> afOnset(4000, 0.F);
+    for (int t = 20, iStep = 50; t < 4000; t += iStep)
+    {
+        afOnset[static_cast<size_t>(t)] = 1.F + .25F * static_cast<float>(t % 3);
+        iStep = t < 2000 ? 50 : 43;
+    }
+    const struct
+    {
+        int iFrames;
+        float fPeriod;
+    } asCases[] = {{4000, 48.3F}, {300, 48.3F}, {300, 120.F}};
+    for (const auto& sCase : asCases)
+    {
+        const int iFrames = sCase.iFrames;
+        const float fPeriod = sCase.fPeriod;
+        CTempoPicker CPicker;
+        ASSERT_TRUE(CPicker.Prepare(iFrames, kfFrameRate));
+        std::vector<float> afPeriod(static_cast<size_t>(iFrames));
+        CPicker.TrackLocalPeriod(afOnset.data(), iFrames, fPeriod, CTempoPicker::kfDefaultStepCost,
+                                 afPeriod.data());
+        CPicker.TrackLocalPath(afOnset.data(), iFrames, fPeriod, CTempoPicker::kfDefaultStepCost);
+        for (int t = 0; t < iFrames; ++t)
+            ASSERT_EQ(CPicker.LocalPeriodAt(t), afPeriod[static_cast<size_t>(t)])
+                << iFrames << " frames, frame " << t;
+
+        CBeatDynamicProgram CProgram;
+        ASSERT_TRUE(CProgram.Prepare(iFrames));
+        std::vector<int> aiFromArray(200), aiFromPath(200);
+        const int iNum = CProgram.Track(afOnset.data(), afPeriod.data(), iFrames,
+                                        CBeatDynamicProgram::kfDefaultTightness, aiFromArray.data(), 200);
+        const int iNumFromPath = CProgram.TrackWith(
+            afOnset.data(), [&CPicker](int t) { return CPicker.LocalPeriodAt(t); }, iFrames,
+            CBeatDynamicProgram::kfDefaultTightness, aiFromPath.data(), 200);
+        ASSERT_GT(iNum, 1);
+        EXPECT_EQ(iNumFromPath, iNum);
+        EXPECT_EQ(aiFromPath, aiFromArray);
+    }
 }
 
 // Mark features of nBars bars of iBeatsPerBar beats: a harmonic change and a bass stroke on the

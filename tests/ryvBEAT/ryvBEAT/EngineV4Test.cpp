@@ -108,6 +108,133 @@ TEST_F(FreshEngineV4, BadTempoAndForeignPreAnalysisAreRefusedWithoutHarm)
     EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
 }
 
+// The first pass is kept once, in the envelope: the records handed out are made from it, a stored
+// result is installed into it, and audio given after that is analysed as a new signal.
+TEST_F(FreshEngineV4, StoredFirstPassRestoresExactlyAndAudioAfterItStartsAfresh)
+{
+    FeedSong(12.F);
+    const ryvtest::stAnalysis sFirst = ryvtest::FinishAndQuery(m_pCEngine);
+    ASSERT_EQ(sFirst.iProcessResult, 0);
+    stBeatInfoEntry* psFrames = nullptr;
+    stBeatGrid* psGrids = nullptr;
+    int iNumOfFrames = 0;
+    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psFrames, &iNumOfFrames, psGrids, nullptr, nullptr, nullptr,
+                                               nullptr),
+              0);
+    ASSERT_GT(iNumOfFrames, 1000);
+    std::vector<stBeatInfoEntry> asStored(psFrames, psFrames + iNumOfFrames);
+    std::vector<stBeatGrid> asGrids(psGrids, psGrids + 7);
+
+    // A harmonic change between the frames that carry one is no result of this engine.
+    std::vector<stBeatInfoEntry> asDamaged = asStored;
+    asDamaged[1].probability = .5F;
+    EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(asDamaged.data(), iNumOfFrames, asGrids.data(), 7, 0.F, 0, 0),
+              CryvBEAT_If::kInvalidParam);
+
+    ASSERT_EQ(m_pCEngine->Reset(), 0);
+    ASSERT_EQ(m_pCEngine->SetPreAnalysisResult(asStored.data(), iNumOfFrames, asGrids.data(), 7, 0.F, 0, 0),
+              0);
+    ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(sFirst.fInitialBpm), 0);
+    ryvtest::stAnalysis sRestored = ryvtest::ProcessAndQuery(m_pCEngine);
+    sRestored.iFinishResult = 0;
+    EXPECT_TRUE(sRestored == sFirst);
+    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psFrames, &iNumOfFrames, psGrids, nullptr, nullptr, nullptr,
+                                               nullptr),
+              0);
+    ASSERT_EQ(iNumOfFrames, static_cast<int>(asStored.size()));
+    for (int f = 0; f < iNumOfFrames; ++f)
+    {
+        const stBeatInfoEntry &sOut = psFrames[f], &sIn = asStored[static_cast<size_t>(f)];
+        ASSERT_TRUE(sOut.position == sIn.position && sOut.transitionEnergy == sIn.transitionEnergy &&
+                    sOut.bpm == sIn.bpm && sOut.probability == sIn.probability)
+            << "frame " << f;
+    }
+
+    ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    EXPECT_TRUE(ryvtest::FinishAndQuery(m_pCEngine) == sFirst);
+}
+
+// Audio after the first pass ended changes the envelope the analysis reads: the first pass is
+// open again, nothing is reported until it ends, and then the whole signal is analysed.
+TEST_F(FreshEngineV4, AudioAfterTheFirstPassOpensItAgain)
+{
+    ryvtest::stSongSpec sSpec;
+    sSpec.fLengthInS = 16.F;
+    m_sSong = ryvtest::SynthesiseSong(sSpec);
+    const int iHalf = m_sSong.GetLength() / 2;
+    ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), iHalf, 512);
+    ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    ASSERT_GT(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+
+    std::vector<float*> apfRest = m_sSong.GetChannelPointers();
+    for (float*& pf : apfRest)
+        pf += iHalf;
+    ryvtest::PreAnalyse(m_pCEngine, apfRest, m_sSong.GetLength() - iHalf, 512);
+    EXPECT_EQ(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), CryvBEAT_If::kNotReady);
+    stBeatInfoEntry* psFrames = nullptr;
+    stBeatGrid* psGrids = nullptr;
+    EXPECT_EQ(
+        m_pCEngine->GetPreAnalysisResult(psFrames, nullptr, psGrids, nullptr, nullptr, nullptr, nullptr),
+        CryvBEAT_If::kNotReady);
+
+    const ryvtest::stAnalysis sWhole = ryvtest::FinishAndQuery(m_pCEngine);
+    const ryvtest::stAnalysis sFresh = ryvtest::AnalyseSignal(
+        m_sSong.GetChannelPointers(), m_sSong.GetLength(), 44100, 512, CryvBEAT_If::kEngineV4);
+    EXPECT_TRUE(sWhole == sFresh);
+}
+
+// Beat and mark stores are made for the fastest tempo a caller may ask for: at that tempo on noise
+// (no periodicity of its own), the beats still reach from the start of the signal to its end.
+TEST_F(FreshEngineV4, FastestCallerTempoKeepsEveryBeat)
+{
+    const float fLengthInS = 20.F;
+    std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
+    unsigned uState = 777u;
+    for (float& f : afNoise)
+    {
+        uState = uState * 1664525u + 1013904223u;
+        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
+    }
+    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
+    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(300.F), 0);
+    const ryvtest::stAnalysis s = ryvtest::ProcessAndQuery(m_pCEngine);
+    ASSERT_EQ(s.iProcessResult, 0);
+    ASSERT_GT(s.asBeats.size(), 100u);
+    // The beats lie between the first and the last clear onset, which noise has within a frame
+    // or two of its ends.
+    EXPECT_LT(s.asBeats.front().position, 44100);
+    EXPECT_GT(s.asBeats.back().position, static_cast<int>(44100 * (fLengthInS - 1.F)));
+}
+
+// The dynamic program keeps its scores only as far back as the slowest tempo reaches; a caller's
+// tempo slower than the engine ever tracks makes room for itself.
+TEST_F(FreshEngineV4, VerySlowCallerTempoIsTracked)
+{
+    const float fLengthInS = 60.F, fBpm = 4.F;
+    std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
+    unsigned uState = 99u;
+    for (float& f : afNoise)
+    {
+        uState = uState * 1664525u + 1013904223u;
+        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
+    }
+    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
+    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
+    ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(fBpm), 0);
+    const ryvtest::stAnalysis s = ryvtest::ProcessAndQuery(m_pCEngine);
+    ASSERT_EQ(s.iProcessResult, 0);
+    // A beat every 15 s: the marks (beats and midpoints) are 7.5 s apart.
+    ASSERT_GE(s.asBeats.size(), 5u);
+    for (size_t i = 1; i < s.asBeats.size(); ++i)
+        EXPECT_NEAR(s.asBeats[i].position - s.asBeats[i - 1].position, 44100 * 7.5, 44100 * 2.);
+}
+
 TEST_F(FreshEngineV4, IndexBoundsDownbeatEstimateAndReuseAfterReset)
 {
     FeedSong(12.F);

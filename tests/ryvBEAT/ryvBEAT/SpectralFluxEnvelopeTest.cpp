@@ -52,9 +52,10 @@ stEnvelope Analyse(std::vector<float> afSignal, int iBlockSize)
     }
     sResult.fFrameRate = pCEnvelope->GetFrameRate();
     sResult.iHop = pCEnvelope->GetHop();
-    sResult.afFeatures.assign(pCEnvelope->GetFeatures(),
-                              pCEnvelope->GetFeatures() +
-                                  pCEnvelope->GetNumOfFrames() * CSpectralFluxEnvelope::kNumOfFeatures);
+    for (int f = 0; f < pCEnvelope->GetNumOfFrames(); ++f)
+        for (int iFeature = 0; iFeature < CSpectralFluxEnvelope::kNumOfFeatures; ++iFeature)
+            sResult.afFeatures.push_back(
+                pCEnvelope->GetFeature(f, static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature)));
     CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
     return sResult;
 }
@@ -134,5 +135,39 @@ TEST(SpectralFluxEnvelope, ChordChangeShowsWhereItHappens)
                 CSpectralFluxEnvelope::kiChromaFactor);
     EXPECT_GT(s.At(s.Loudest(CSpectralFluxEnvelope::kHarmonicChange), CSpectralFluxEnvelope::kHarmonicChange),
               .3F);
+}
+
+TEST(SpectralFluxEnvelope, RestoredFramesReadBackAndAudioAfterThemStartsAfresh)
+{
+    std::vector<float> afSignal(kiSampleRate * 2, 0.F);
+    for (size_t n = 0; n < afSignal.size(); ++n)
+        afSignal[n] = .3F * std::sin(.05F * static_cast<float>(n)) * (n % 11025 < 2000 ? 1.F : .1F);
+    const stEnvelope sFresh = Analyse(afSignal, 512);
+
+    CSpectralFluxEnvelope* pCEnvelope = nullptr;
+    ASSERT_EQ(CSpectralFluxEnvelope::CreateInstance(pCEnvelope, kiSampleRate, 1), 0);
+    const int iFrames = 10;
+    ASSERT_TRUE(pCEnvelope->Restore(iFrames));
+    for (int f = 0; f < iFrames; ++f)
+        pCEnvelope->SetFrame(f, 1.F + f, 2.F + f,
+                             f % CSpectralFluxEnvelope::kiChromaFactor == 0 ? .25F * f : 0.F);
+    ASSERT_EQ(pCEnvelope->GetNumOfFrames(), iFrames);
+    for (int f = 0; f < iFrames; ++f)
+    {
+        EXPECT_EQ(pCEnvelope->GetFlux(f), 1.F + f);
+        EXPECT_EQ(pCEnvelope->GetLowFlux(f), 2.F + f);
+        EXPECT_EQ(pCEnvelope->GetHarmonicChange(f),
+                  f % CSpectralFluxEnvelope::kiChromaFactor == 0 ? .25F * f : 0.F);
+    }
+
+    float* pf = afSignal.data();
+    ASSERT_EQ(pCEnvelope->Process(&pf, static_cast<int>(afSignal.size())), 0);
+    ASSERT_EQ(pCEnvelope->GetNumOfFrames(), sFresh.NumOfFrames());
+    for (int f = 0; f < sFresh.NumOfFrames(); ++f)
+        for (int iFeature = 0; iFeature < CSpectralFluxEnvelope::kNumOfFeatures; ++iFeature)
+            ASSERT_EQ(pCEnvelope->GetFeature(f, static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature)),
+                      sFresh.At(f, iFeature))
+                << "frame " << f;
+    CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
 }
 } // namespace
