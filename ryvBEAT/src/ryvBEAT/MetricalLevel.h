@@ -59,4 +59,29 @@ public:
     // True when the beat should be half as fast: pfCorrelation (kiMaxBeatsApart + 1 values) says
     // the chords keep a bar of 8 beats, and the halved tempo stays at or above fMinBpm.
     static bool ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm);
+
+    // Fast music felt in two. A fast 4/4 tracked at half tempo shows bars of two beats whose
+    // midpoints (its real beats 2 and 4) carry much of the beats' onset strength; a 2/4 piece
+    // at the same level looks alike, and only the tempo tells them apart: doubled, the one lies
+    // where fast 4/4 grooves are played, the other beyond it (or below it). Dotted-quarter
+    // beats of 6/8 and slow 2/4 bars with light off-beats have weak midpoints.
+    static constexpr float kfMinMidpointShare = .25F;
+    static constexpr float kfMinFastBpm = 150.F;
+    static constexpr float kfMaxFastBpm = 212.F;
+
+    // True when iMarksPerBar is a bar of two beats, fMidpointShare (the weaker of the midpoints'
+    // and the beats' mean full-band flux as a share of the stronger) reaches kfMinMidpointShare
+    // and twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm.
+    static bool TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm);
+
+    // Correlations of the harmonic change after 1, 1.5 and 2 beats (shares of its energy). A
+    // fast waltz at half tempo has bars of one and a half beats: its chords repeat after 1.5
+    // beats clearly more than after 1 or 2.
+    static constexpr float kfMinHalfBarCorrelation = .5F;
+    static constexpr float kfMinHalfBarLead = 1.25F;
+
+    // True when fAtOneAndAHalf reaches kfMinHalfBarCorrelation and kfMinHalfBarLead times the
+    // larger of fAtOne and fAtTwo, and twice fBpm stays at or below fMaxBpm.
+    static bool ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
+                                   float fMaxBpm);
 };

@@ -36,15 +36,22 @@
 //      even stream of eighths repeats after three of them as well as after two). Then, when the
 //      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
-//      and tempo, beats and meter are found again there. Otherwise, when the harmonic change
+//      and tempo, beats and meter are found again there; so it is too when the voted bar is two
+//      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
+//      where fast 4/4 is played (150-212 BPM: fast 4/4 felt in two), or when the harmonic change
+//      repeats clearly more after one and a half beats than after one or two (a fast waltz at
+//      half tempo). Otherwise, when the harmonic change
 //      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
 //      and the beat is the level half as fast. This runs once without a caller's tempo, so the
 //      initial estimate carries the decision.
 // Deterministic; no trained model.
 //
-// Measurements that chose the method and constants, on the first evaluation corpus only (41
-// rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
-// meter as bar length, in %; version 3 gives 75.9 / 80.5 / 68.0 / 53.7):
+// Measurements that chose the method and constants, on the first evaluation corpus only
+// (rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
+// meter as bar length, in %). The steps up to the subdivision rule were measured on its first 41
+// pieces (version 3 gives 75.9 / 80.5 / 68.0 / 53.7 there); the corpus then grew by 15 pieces,
+// 10 of them fast (150-216 BPM), because it had too few fast ones to choose octave rules on, and
+// the later steps and the result are on all 56 (version 3: 71.9 / 82.1 / 64.6 / 48.2):
 //   - the stages as described with pitch classes from 23 ms transforms: 80.2 / 95.1 / 53.7 / -;
 //     from 93 ms transforms (semitone resolution): downbeat F 53.7 -> 68.7.
 //   - beat phase from low-band onsets and harmonic change: three pieces with every beat on the
@@ -89,11 +96,38 @@
 //     the picked period stays below half of it: no piece of this corpus meets it (figures
 //     unchanged); a synthetic song with kicks on every beat at 170 and hats on eighths goes
 //     from 113 to 170 BPM.
-// Result with these constants: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1, downbeat F
-// 88.6, meter (bar length) 92.7; tempo ratios x1 37, x1/2 1, x2 1, x2/3 1, x1.5 1 of 41. Known
-// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (ska comes
-// out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
-// at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
+//   On the 41 pieces with the rules above: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1,
+//   downbeat F 88.6, bar length 92.7. On the 56: beat F 91.9, CMLt 80.3, Acc1 80.4, Acc2 94.6,
+//   downbeat F 87.0, meter by index 73.2, bar length 82.1; pieces of 150 BPM or more beat F
+//   83.1, Acc1 57.1 (of 21: 7 at half tempo, 2 at 2/3).
+//   - doubling a bar of two beats whose midpoints carry at least .25 of the beats' full-band
+//     flux (or the beats of the midpoints') when the doubled tempo lies in 150-212 BPM: the
+//     fast 4/4 pieces at half tempo that show such bars have shares .33 to .60 and doubled
+//     tempi 160 to 200; the pieces at their own tempo with bars of two beats either have weak
+//     midpoints (6/8 in dotted quarters .03 to .13, a 2/4 at 80 and a slow 4/4 at 74 .12 and
+//     .13) or double to 144 or less or 224 or more (a slow 4/4 voted into bars of two at 72,
+//     2/4 at 112 and 120). Shares
+//     .15 to .33, lower bounds 145 to 160 and upper bounds 200 to 220 give the same: beat F
+//     91.9 -> 94.3, CMLt 80.3 -> 87.4, Acc1 80.4 -> 87.5, meter by index 73.2 -> 80.4 (4/4:
+//     beat F 88.8 -> 93.0; 150 BPM and more: 83.1 -> 89.4); a lower bound of 140 doubles the
+//     slow 4/4 at 72, 165 misses ska at 160, 230 doubles the 2/4 march.
+//   - doubling when the harmonic change repeats after 1.5 beats at least .5 and 1.25 times
+//     more than after 1 or 2 beats: 1.31 and more for the fast waltzes at half tempo, 1.02 or
+//     less for every piece at its own tempo; leads 1.1 to 1.4 and minima .4 to .6 give the
+//     same: beat F 94.3 -> 94.9, CMLt 87.4 -> 89.2, downbeat F 87.0 -> 87.5, bar length 82.1
+//     -> 83.9 (3/4: beat F 96.1 -> 99.8).
+//   - the tempo prior's centre and spread, measured again on the 56 pieces: before the two
+//     rules above, centres of 130 to 150 BPM (spread .8 / 1 / 1.2 octaves) reach beat F 93.3
+//     at best and most of them double slow pieces (below 90 BPM: beat F 93.3 -> 84.9 to 90.8);
+//     with the rules, centres 110 / 120 / 130 / 140 give at best 94.3 / 94.9 / 94.9 / 94.8,
+//     130 and 140 only by trading slow pieces for a piece at 2/3, or not at all (130 with 1.2
+//     octaves changes nothing); 120 BPM and one octave kept.
+// Result with these constants, on the 56 pieces: beat F 94.9, CMLt 89.2, tempo Acc1 89.3, Acc2
+// 94.6, downbeat F 87.5, meter by index 80.4, bar length 83.9; tempo ratios x1 50, x1/2 2, x2 1,
+// x2/3 2, x1.5 1. Known limits: the octave of fast 4/4 pieces whose half tempo is as strongly
+// periodic and whose bars the vote makes four of its beats long (gypsy jazz, boogie-woogie at
+// half tempo), salsa and calypso at 2/3, a slow ballad with even eighths and arpeggiated chords
+// at double, and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
 //
 // Memory and allocation: creation allocates the envelope with room for 10 minutes (3 floats
 // per 10 ms frame, 720 kB); pre-analysis allocates nothing within that (and grows by doubling
@@ -183,6 +217,9 @@ private:
     // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
     // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
     float SubdivisionShare(int iNumOfBeats) const;
+    // Mean full-band flux at the midpoints between the first iNumOfBeats beats and at the beats:
+    // the weaker as a share of the stronger (the tracked beats may be the off-beats).
+    float MidpointShare(int iNumOfBeats) const;
     // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
     // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
     void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,

@@ -120,6 +120,15 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
                                                  CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
+    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, MidpointShare(iNumOfBeats),
+                                                m_fOverallTempo))
+        return .5F * fPeriod;
+    const float afHalfBarLags[3] = {fPeriod, 1.5F * fPeriod, 2.F * fPeriod};
+    float afHalfBar[3];
+    FeatureCorrelation(2, afHalfBarLags, 3, kiHarmonicLagSlack, afHalfBar);
+    if (CMetricalLevel::ChordsAskForDouble(afHalfBar[0], afHalfBar[1], afHalfBar[2], m_fOverallTempo,
+                                           CTempoPicker::kfMaxBpm))
+        return .5F * fPeriod;
     const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];
     for (int k = 0; k < iNumOfLags; ++k)
@@ -129,6 +138,20 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                          CTempoPicker::kfMinBpm))
         return 2.F * fPeriod;
     return fPeriod;
+}
+
+float CryvBEAT4::MidpointShare(int iNumOfBeats) const
+{
+    double dBeats = 0., dMidpoints = 0.;
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
+    {
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+    }
+    const double dStronger = std::max(dBeats, dMidpoints);
+    return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
 }
 
 float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
