@@ -78,8 +78,8 @@ PIECES = [
     _p("twist_4-4_160_pickup1", "Twist", "4/4", 160, 32, pickup=1),
     _p("gypsyjazz_4-4_208", "GypsyJazz", "4/4", 208, 30),
     _p("ragtime_4-4_192", "RagTime", "4/4", 192, 30),
-    _p("boggiewoggie_4-4_176_step", "BoggieWoggie", "4/4", 176, 34, changes=[(10, 188, 0)]),
-    _p("hillcountry_4-4_184", "HillCountry", "4/4", 184, 30),
+    _p("jazzcombo_4-4_176_step", "JazzCombo", "4/4", 176, 34, changes=[(10, 188, 0)]),
+    _p("folkrock_4-4_184", "FolkRock", "4/4", 184, 30),
     _p("calypso_4-4_150", "Calypso", "4/4", 150, 32),
     # fast 3/4 and 2/4
     _p("jazzwaltz1_3-4_196", "JazzWaltz1", "3/4", 196, 30),
