@@ -48,3 +48,9 @@ bool CMetricalLevel::ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, floa
     return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fAtOneAndAHalf >= kfMinHalfBarCorrelation &&
            fAtOneAndAHalf >= kfMinHalfBarLead * std::max(fAtOne, fAtTwo);
 }
+
+bool CMetricalLevel::FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThirds, float fBpm, float fMaxBpm)
+{
+    return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fAtFourThirds >= kfMinTwoBeatRepetition &&
+           fAtFourThirds >= kfMinTwoBeatLead * fAtPeriod;
+}

@@ -40,6 +40,19 @@ public:
     // fLowAtTwoThirds at two thirds of it) asks for 1.5 times the tempo fBpm, within fMaxBpm.
     static bool LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm, float fMaxBpm);
 
+    // Fast grooves with a clave or a syncopated bass line repeat after three of their eighths,
+    // and the tempo prior may take that for the beat (two thirds of the tempo). The full band
+    // then repeats after two and four of the real beats (4/3 and 8/3 of the picked period) at
+    // least nearly as much as after one and two picked periods, which an even beat at its own
+    // level never does: its bars are whole multiples of its period.
+    static constexpr float kfMinTwoBeatRepetition = .3F;
+    static constexpr float kfMinTwoBeatLead = .85F;
+
+    // True when the full band's repetition after 4/3 or 8/3 of the picked period (the larger,
+    // fAtFourThirds) reaches kfMinTwoBeatRepetition and kfMinTwoBeatLead times that after the
+    // period or twice it (the larger, fAtPeriod), within fMaxBpm for 1.5 times fBpm.
+    static bool FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThirds, float fBpm, float fMaxBpm);
+
     // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
     // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
     static constexpr float kfMinSubdivisionShare = .45F;

@@ -18,7 +18,8 @@ const int kiHarmonicRadius = 4;
 // Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
 // 170 BPM is 9 frames, so the neighbours stay apart.
 const int kiSubdivisionRadius = 1;
-// Frames on each side of a period within which the low band's repetition is searched.
+// Frames on each side of a period within which the low band's or the full band's repetition is
+// searched.
 const int kiLowLagSlack = 1;
 // Frames on each side of k beats over which the harmonic change's repetition is searched.
 const int kiHarmonicLagSlack = 2;
@@ -111,8 +112,14 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     const float afLowLags[2] = {fPeriod, fPeriod * 2.F / 3.F};
     float afLow[2];
     FeatureCorrelation(1, afLowLags, 2, kiLowLagSlack, afLow);
+    const float afFullLags[4] = {fPeriod, 2.F * fPeriod, fPeriod * 4.F / 3.F, fPeriod * 8.F / 3.F};
+    float afFull[4];
+    FeatureCorrelation(0, afFullLags, 4, kiLowLagSlack, afFull);
     if (CMetricalLevel::LowBandAsksForTwoThirds(afLow[0], afLow[1], 60.F * m_fFrameRate / fPeriod,
-                                                CTempoPicker::kfMaxBpm))
+                                                CTempoPicker::kfMaxBpm) ||
+        CMetricalLevel::FullBandAsksForTwoThirds(std::max(afFull[0], afFull[1]),
+                                                 std::max(afFull[2], afFull[3]),
+                                                 60.F * m_fFrameRate / fPeriod, CTempoPicker::kfMaxBpm))
         fPeriod *= 2.F / 3.F;
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
     BuildTrackedList(iNumOfBeats, 0, true);

@@ -113,6 +113,32 @@ TEST(MetricalLevel, LowBandRepeatingAfterTwoThirdsTakesThatPeriod)
             << sCase.fLowAtPeriod << " / " << sCase.fLowAtTwoThirds << " at " << sCase.fBpm;
 }
 
+TEST(MetricalLevel, FullBandRepeatingAfterTwoRealBeatsTakesTwoThirds)
+{
+    // Repetition of the full band after the picked period or twice it, and after 4/3 or 8/3 of
+    // it (the larger of each pair).
+    struct
+    {
+        const char* pcWhat;
+        float fAtPeriod, fAtFourThirds, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {"clave groove at 180 picked at 120", .76F, .76F, 120.F, true},
+        {"syncopated groove at 150 picked at 100", .33F, .45F, 100.F, true},
+        {"just above the lead", .4F, .35F, 120.F, true},
+        {"even beat at its own level", .8F, .34F, 140.F, false},
+        {"below the lead", .4F, .33F, 80.F, false},
+        {"no clear repetition", .2F, .25F, 120.F, false},
+        {"1.5 times the tempo beyond the picker's range", .76F, .76F, 170.F, false},
+        {"no tempo", .76F, .76F, 0.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::FullBandAsksForTwoThirds(sCase.fAtPeriod, sCase.fAtFourThirds, sCase.fBpm,
+                                                           CTempoPicker::kfMaxBpm),
+                  sCase.bTake)
+            << sCase.pcWhat;
+}
+
 TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
 {
     struct
