@@ -217,16 +217,18 @@ TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
 TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
 {
     // Fast songs whose half tempo is as periodic: 4/4 with a backbeat and one chord per bar (at
-    // half tempo, bars of two beats whose midpoints carry the backbeat), and fast waltzes (at half
-    // tempo, bars of a beat and a half). Beside them, songs of the same patterns at tempi where
-    // the slower level is the beat: a 2/4 polka, a slow 2/4 and a ballad with even eighths.
+    // half tempo, bars of two beats whose midpoints carry the backbeat), kicks on every beat with
+    // hats on eighths, and fast waltzes (at half tempo, bars of a beat and a half). Beside them,
+    // songs of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow
+    // 2/4 and a ballad with even eighths.
     struct
     {
         float fBpm;
         const char* pcPattern;
         int iHatsPerPulse;
-    } const asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1}, {180.F, "KSS", 1},
-                         {190.F, "K--", 1},  {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
+    } const asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
+                         {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
+                         {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
     for (const auto& sCase : asCases)
     {
         ryvtest::stSongSpec sSpec;
