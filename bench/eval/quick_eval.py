@@ -6,7 +6,8 @@ one loop of engine work takes a minute instead of a whole evaluation.
 
 Prints per engine: the summary (beat F, CMLt, AMLt, tempo Acc1/Acc2, downbeat F,
 meter as the expected time-signature index, meter as the bar length within 4 %),
-the per-meter table and the tempo-ratio counts. --pieces adds one line
+the per-meter table, the same by tempo band (below 90, 90 to 150, 150 BPM and
+more) and the tempo-ratio counts. --pieces adds one line
 per piece (for reading failures; choose constants on the class figures).
 """
 
@@ -22,6 +23,14 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from evaluate import score  # noqa: E402
 from systems import Ours  # noqa: E402
+
+
+# Tempo bands of the summary: the metrical level is decided differently at the slow and fast ends.
+TEMPO_BANDS = ((0, 90, "<90"), (90, 150, "90-150"), (150, 1000, ">=150"))
+
+
+def tempo_band(bpm):
+    return next(name for low, high, name in TEMPO_BANDS if low <= bpm < high)
 
 
 def ratio_class(r):
@@ -55,8 +64,10 @@ def main():
         with ThreadPoolExecutor(args.jobs) as pool:
             rows = list(pool.map(run, pieces))
         by_meter = collections.defaultdict(list)
+        by_band = collections.defaultdict(list)
         for piece, res, sc in rows:
             by_meter[piece["meter"]].append(sc)
+            by_band[tempo_band(piece["tempo_bpm"])].append(sc)
             if args.pieces:
                 print(f"  {engine} {piece['name']:32s} F {sc['beats']['f']:.2f} tempo {res['tempo']:6.1f}"
                       f" ({ratio_class(sc['tempo']['ratio'])}) db {sc['downbeat_f']:.2f}"
@@ -74,6 +85,9 @@ def main():
         print(f"  all   " + " ".join(f"{v:5.1f}" for v in summary(all_scores)))
         for meter in sorted(by_meter):
             print(f"  {meter:5s} " + " ".join(f"{v:5.1f}" for v in summary(by_meter[meter])) + f"  (n={len(by_meter[meter])})")
+        for _, _, band in TEMPO_BANDS:
+            if by_band[band]:
+                print(f"  {band:6s}" + " ".join(f"{v:5.1f}" for v in summary(by_band[band])) + f"  (n={len(by_band[band])})")
         ratios = collections.Counter(ratio_class(sc["tempo"]["ratio"]) for sc in all_scores)
         print("  tempo ratios: " + ", ".join(f"{k} {v}" for k, v in sorted(ratios.items())))
         offsets = [sc["offset_s"] for sc in all_scores if sc["offset_s"] is not None]

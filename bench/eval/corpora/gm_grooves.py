@@ -2,6 +2,14 @@
 library, plus the few written here because the library has none in that meter
 (2/4, 5/4 rock, 7/8), rendered with the FluidR3 General MIDI soundfont.
 
+This is the development corpus: engines choose their methods and constants on
+it. Its last pieces were added for that reason, after the first 41 had only a
+handful of fast ones: fast grooves in 4/4, 3/4 and 2/4 (150-220 BPM), the class
+whose metrical level is hardest, and a few moderate and slow ones so that the
+slow side stays guarded. They use grooves and style families that the second
+corpus does not, so the two still share none. New pieces go at the end: a
+piece's seed is its index, and the earlier pieces keep their bytes.
+
 Every random choice is seeded: mma humanises timing, velocity and voicing
 with Python's random generator, which `SEED` (plus the piece's index) fixes.
 """
@@ -64,6 +72,24 @@ PIECES = [
     _p("rock54_5-4_100", "", "5/4", 100, 42, custom="Rock54"),
     _p("odd78_7-8_168", "", "7/8", 168, 36, custom="Odd78"),
     _p("odd78_7-8_180_step", "", "7/8", 180, 40, custom="Odd78", changes=[(10, 160, 0)]),
+    # fast 4/4
+    _p("60srock_4-4_168", "60sRock", "4/4", 168, 32),
+    _p("bebop_4-4_200", "Bebop", "4/4", 200, 30),
+    _p("twist_4-4_160_pickup1", "Twist", "4/4", 160, 32, pickup=1),
+    _p("gypsyjazz_4-4_208", "GypsyJazz", "4/4", 208, 30),
+    _p("ragtime_4-4_192", "RagTime", "4/4", 192, 30),
+    _p("jazzcombo_4-4_176_step", "JazzCombo", "4/4", 176, 34, changes=[(10, 188, 0)]),
+    _p("folkrock_4-4_184", "FolkRock", "4/4", 184, 30),
+    _p("calypso_4-4_150", "Calypso", "4/4", 150, 32),
+    # fast 3/4 and 2/4
+    _p("jazzwaltz1_3-4_196", "JazzWaltz1", "3/4", 196, 30),
+    _p("waltzwalk_3-4_180", "Waltz1Walk", "3/4", 180, 30),
+    _p("frevo_2-4_176", "", "2/4", 176, 30, custom="Frevo24"),
+    _p("csardas_2-4_216", "", "2/4", 216, 30, custom="Csardas24"),
+    # moderate and slow 4/4
+    _p("beguine_4-4_112", "Beguine", "4/4", 112, 36),
+    _p("slowcountry_4-4_74", "SlowCountry", "4/4", 74, 42),
+    _p("slowjazz_4-4_62", "SlowJazz", "4/4", 62, 46),
 ]
 
 # Chord cycles per meter family; one chord per bar.
@@ -247,5 +273,77 @@ Begin Chord
  Sequence {1 2 90; 5 4 70}
 End
 DefGroove Odd78
+""",
+    "Frevo24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Surdo
+ Tone KickDrum2
+ Volume f
+ Rtime 3
+ Sequence {1 0 70; 2 0 110}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mf
+ Rtime 3
+ Sequence {1 0 90; 1.25 0 50; 1.5 0 60; 1.75 0 80; 2 0 60; 2.25 0 50; 2.5 0 90; 2.75 0 50}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume mp
+ Sequence {1.5 0 70; 2.5 0 70}
+End
+Begin Bass
+ Voice Tuba
+ Octave 3
+ Volume f
+ Sequence {1 8 1 100; 1.5 8 5 80; 2 8 1 90; 2.5 8 5 80}
+End
+Begin Chord
+ Voice Trombone
+ Octave 5
+ Volume mf
+ Sequence {1.75 16 90; 2.5 8 90}
+End
+DefGroove Frevo24
+""",
+    "Csardas24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Rtime 4
+ Sequence {1 0 100; 2 0 85}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume mp
+ Sequence {1 0 70; 1.5 0 60; 2 0 70; 2.5 0 60}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 8 1 100; 2 8 5 90}
+End
+Begin Chord
+ Voice PizzicatoString
+ Octave 5
+ Volume mf
+ Sequence {1.5 8 90; 2.5 8 90}
+End
+Begin Arpeggio
+ Voice Violin
+ Octave 5
+ Volume mp
+ Sequence {1 16 80; 1.25 16 60; 1.5 16 70; 1.75 16 60; 2 16 80; 2.25 16 60; 2.5 16 70; 2.75 16 60}
+End
+DefGroove Csardas24
 """,
 }

@@ -1,5 +1,7 @@
 #include "ryvBEAT/MetricalLevel.h"
 
+#include <algorithm>
+
 bool CMetricalLevel::ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm)
 {
     if (iMarksPerBar <= 0 || !(fBpm > 0.F) || !(2.F * fBpm <= fMaxBpm))
@@ -31,4 +33,24 @@ bool CMetricalLevel::LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwo
 {
     return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fLowAtTwoThirds >= kfMinLowCorrelation &&
            fLowAtPeriod < kfMaxLowShareAtPick * fLowAtTwoThirds;
+}
+
+bool CMetricalLevel::TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm)
+{
+    // Four marks are two beats.
+    return iMarksPerBar == 4 && fMidpointShare >= kfMinMidpointShare && 2.F * fBpm >= kfMinFastBpm &&
+           2.F * fBpm <= kfMaxFastBpm;
+}
+
+bool CMetricalLevel::ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
+                                        float fMaxBpm)
+{
+    return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fAtOneAndAHalf >= kfMinHalfBarCorrelation &&
+           fAtOneAndAHalf >= kfMinHalfBarLead * std::max(fAtOne, fAtTwo);
+}
+
+bool CMetricalLevel::FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThirds, float fBpm, float fMaxBpm)
+{
+    return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fAtFourThirds >= kfMinTwoBeatRepetition &&
+           fAtFourThirds >= kfMinTwoBeatLead * fAtPeriod;
 }

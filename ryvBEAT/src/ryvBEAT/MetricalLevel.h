@@ -40,6 +40,19 @@ public:
     // fLowAtTwoThirds at two thirds of it) asks for 1.5 times the tempo fBpm, within fMaxBpm.
     static bool LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwoThirds, float fBpm, float fMaxBpm);
 
+    // Fast grooves with a clave or a syncopated bass line repeat after three of their eighths,
+    // and the tempo prior may take that for the beat (two thirds of the tempo). The full band
+    // then repeats after two and four of the real beats (4/3 and 8/3 of the picked period) at
+    // least nearly as much as after one and two picked periods, which an even beat at its own
+    // level never does: its bars are whole multiples of its period.
+    static constexpr float kfMinTwoBeatRepetition = .3F;
+    static constexpr float kfMinTwoBeatLead = .85F;
+
+    // True when the full band's repetition after 4/3 or 8/3 of the picked period (the larger,
+    // fAtFourThirds) reaches kfMinTwoBeatRepetition and kfMinTwoBeatLead times that after the
+    // period or twice it (the larger, fAtPeriod), within fMaxBpm for 1.5 times fBpm.
+    static bool FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThirds, float fBpm, float fMaxBpm);
+
     // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
     // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
     static constexpr float kfMinSubdivisionShare = .45F;
@@ -59,4 +72,29 @@ public:
     // True when the beat should be half as fast: pfCorrelation (kiMaxBeatsApart + 1 values) says
     // the chords keep a bar of 8 beats, and the halved tempo stays at or above fMinBpm.
     static bool ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm);
+
+    // Fast music felt in two. A fast 4/4 tracked at half tempo shows bars of two beats whose
+    // midpoints (its real beats 2 and 4) carry much of the beats' onset strength; a 2/4 piece
+    // at the same level looks alike, and only the tempo tells them apart: doubled, the one lies
+    // where fast 4/4 grooves are played, the other beyond it (or below it). Dotted-quarter
+    // beats of 6/8 and slow 2/4 bars with light off-beats have weak midpoints.
+    static constexpr float kfMinMidpointShare = .25F;
+    static constexpr float kfMinFastBpm = 150.F;
+    static constexpr float kfMaxFastBpm = 212.F;
+
+    // True when iMarksPerBar is a bar of two beats, fMidpointShare (the weaker of the midpoints'
+    // and the beats' mean full-band flux as a share of the stronger) reaches kfMinMidpointShare
+    // and twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm.
+    static bool TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm);
+
+    // Correlations of the harmonic change after 1, 1.5 and 2 beats (shares of its energy). A
+    // fast waltz at half tempo has bars of one and a half beats: its chords repeat after 1.5
+    // beats clearly more than after 1 or 2.
+    static constexpr float kfMinHalfBarCorrelation = .5F;
+    static constexpr float kfMinHalfBarLead = 1.25F;
+
+    // True when fAtOneAndAHalf reaches kfMinHalfBarCorrelation and kfMinHalfBarLead times the
+    // larger of fAtOne and fAtTwo, and twice fBpm stays at or below fMaxBpm.
+    static bool ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
+                                   float fMaxBpm);
 };

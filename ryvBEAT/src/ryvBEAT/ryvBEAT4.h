@@ -33,18 +33,28 @@
 //      parity.
 //   7. Metrical level (MetricalLevel): first, when the low band repeats clearly after two thirds of
 //      the picked period and hardly after the period itself, the period is those two thirds (an
-//      even stream of eighths repeats after three of them as well as after two). Then, when the
+//      even stream of eighths repeats after three of them as well as after two); so it is when
+//      the full band repeats after 4/3 or 8/3 of the period nearly as much as after one or two
+//      periods (a clave or syncopated groove whose three-eighth figure the prior took for the
+//      beat: two and four real beats repeat, which an even beat's bars never do). Then, when the
 //      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
-//      and tempo, beats and meter are found again there. Otherwise, when the harmonic change
+//      and tempo, beats and meter are found again there; so it is too when the voted bar is two
+//      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
+//      where fast 4/4 is played (150-212 BPM: fast 4/4 felt in two), or when the harmonic change
+//      repeats clearly more after one and a half beats than after one or two (a fast waltz at
+//      half tempo). Otherwise, when the harmonic change
 //      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
 //      and the beat is the level half as fast. This runs once without a caller's tempo, so the
 //      initial estimate carries the decision.
 // Deterministic; no trained model.
 //
-// Measurements that chose the method and constants, on the first evaluation corpus only (41
-// rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
-// meter as bar length, in %; version 3 gives 75.9 / 80.5 / 68.0 / 53.7):
+// Measurements that chose the method and constants, on the first evaluation corpus only
+// (rendered General MIDI grooves; bench/eval/quick_eval.py; beat F / tempo Acc2 / downbeat F /
+// meter as bar length, in %). The steps up to the subdivision rule were measured on its first 41
+// pieces (version 3 gives 75.9 / 80.5 / 68.0 / 53.7 there); the corpus then grew by 15 pieces,
+// 10 of them fast (150-216 BPM), because it had too few fast ones to choose octave rules on, and
+// the later steps and the result are on all 56 (version 3: 71.9 / 82.1 / 65.1 / 48.2):
 //   - the stages as described with pitch classes from 23 ms transforms: 80.2 / 95.1 / 53.7 / -;
 //     from 93 ms transforms (semitone resolution): downbeat F 53.7 -> 68.7.
 //   - beat phase from low-band onsets and harmonic change: three pieces with every beat on the
@@ -89,11 +99,44 @@
 //     the picked period stays below half of it: no piece of this corpus meets it (figures
 //     unchanged); a synthetic song with kicks on every beat at 170 and hats on eighths goes
 //     from 113 to 170 BPM.
-// Result with these constants: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1, downbeat F
-// 88.6, meter (bar length) 92.7; tempo ratios x1 37, x1/2 1, x2 1, x2/3 1, x1.5 1 of 41. Known
-// limits: the octave of fast 4/4 pieces whose half tempo is as strongly periodic (ska comes
-// out at half tempo, salsa at 2/3; a slow ballad with even eighths and arpeggiated chords
-// at double), and 6/8 is reported with dotted-quarter beats, i.e. 4 marks per bar.
+//   On the 41 pieces with the rules above: beat F 95.3, CMLt 90.1, tempo Acc1 90.2, Acc2 95.1,
+//   downbeat F 88.6, bar length 92.7. On the 56: beat F 91.4, CMLt 80.3, Acc1 80.4, Acc2 92.9,
+//   downbeat F 86.5, meter by index 73.2, bar length 82.1; pieces of 150 BPM or more beat F
+//   81.8, Acc1 57.1 (of 21: 6 at half tempo, 3 at 2/3).
+//   - doubling a bar of two beats whose midpoints carry at least .25 of the beats' full-band
+//     flux (or the beats of the midpoints') when the doubled tempo lies in 150-212 BPM: the
+//     fast 4/4 pieces at half tempo that show such bars have shares .33 to .68 and doubled
+//     tempi 160 to 200; the pieces at their own tempo with bars of two beats either have weak
+//     midpoints (6/8 in dotted quarters .02 to .13, a 2/4 at 80 and a slow 4/4 at 74 .12 and
+//     .13) or double to 144 or less or 224 or more (a slow 4/4 voted into bars of two at 72,
+//     2/4 at 112 and 120). Shares .15 to .33, lower bounds 145 to 160 and upper bounds 200 to
+//     222 give the same: beat F 91.4 -> 93.8, CMLt 80.3 -> 87.4, Acc1 80.4 -> 87.5, meter by
+//     index 73.2 -> 80.4 (4/4: beat F 88.0 -> 92.2; 150 BPM and more: 81.8 -> 88.1); a share
+//     of .35 misses ska and bebop, a lower bound of 165 ska at 160, an upper bound of 226
+//     doubles the 2/4 march.
+//   - doubling when the harmonic change repeats after 1.5 beats at least .5 and 1.25 times
+//     more than after 1 or 2 beats: 1.39 and more for the fast waltzes at half tempo, 1.02 or
+//     less (or no clear repetition) for every piece at its own tempo; leads 1.1 to 1.4 and
+//     minima .4 to .6 give the same: beat F 93.8 -> 94.4, CMLt 87.4 -> 89.2, downbeat F 86.5
+//     -> 87.1, bar length 82.1 -> 83.9 (3/4: beat F 96.1 -> 99.8).
+//   - two thirds of the period when the full band's repetition after 4/3 or 8/3 of it reaches
+//     .3 and .85 of that after one or two periods: 1.0 to 1.36 for the three fast 4/4 pieces at
+//     2/3 (salsa, calypso, folk rock), .71 or less for every other piece (.51 or less for those
+//     at their own tempo); leads .7 to .95 and minima .2 to .45 give the same: beat F 94.4 ->
+//     97.7, CMLt 89.2 -> 94.5, Acc1 89.3 -> 94.6, Acc2 92.9 -> 98.2, downbeat F 87.1 -> 90.9,
+//     bar length 83.9 -> 89.3 (4/4: beat F 92.2 -> 97.8); a lead of 1.05 misses salsa.
+//   - the tempo prior's centre and spread, measured again on the 56 pieces with the rules
+//     above: centres 100 / 110 / 120 / 130 / 140 BPM with spreads of .8 / 1 / 1.2 octaves give
+//     beat F 93.7 / 97.1 / 97.7 / 97.7 / 96.5 at best (100 and 110 halve fast pieces, 130 and
+//     140 double slow ones; 130 with 1.2 octaves equals 120); 120 BPM and one octave kept. A
+//     stronger prior alone (a higher centre without the rules) trades slow pieces for fast ones.
+// Result with these constants, on the 56 pieces: beat F 97.7, CMLt 94.5, AMLt 98.1, tempo Acc1
+// 94.6, Acc2 98.2, downbeat F 90.9, meter by index 82.1, bar length 89.3; below 90 BPM beat F
+// 93.3, 90-150 99.9, 150 and more 98.4; tempo ratios x1 53, x1/2 1, x2 1, x1.5 1. Known
+// limits: a fast 4/4 whose half tempo is as strongly periodic and whose bars the vote makes
+// four of its beats long stays at half tempo (gypsy jazz at 208), a slow ballad with even
+// eighths and arpeggiated chords comes out at double, and 6/8 is reported with dotted-quarter
+// beats, i.e. 4 marks per bar (and a 6/8 arpeggio at 84 at the quarter-note level, x1.5).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
@@ -211,6 +254,9 @@ private:
     // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
     // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
     float SubdivisionShare(int iNumOfBeats) const;
+    // Mean full-band flux at the midpoints between the first iNumOfBeats beats and at the beats:
+    // the weaker as a share of the stronger (the tracked beats may be the off-beats).
+    float MidpointShare(int iNumOfBeats) const;
     // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
     // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
     void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,

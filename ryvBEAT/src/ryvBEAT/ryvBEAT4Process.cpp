@@ -19,7 +19,8 @@ const int kiHarmonicRadius = 4;
 // Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
 // 170 BPM is 9 frames, so the neighbours stay apart.
 const int kiSubdivisionRadius = 1;
-// Frames on each side of a period within which the low band's repetition is searched.
+// Frames on each side of a period within which the low band's or the full band's repetition is
+// searched.
 const int kiLowLagSlack = 1;
 // Frames on each side of k beats over which the harmonic change's repetition is searched.
 const int kiHarmonicLagSlack = 2;
@@ -114,14 +115,29 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     const float afLowLags[2] = {fPeriod, fPeriod * 2.F / 3.F};
     float afLow[2];
     FeatureCorrelation(1, afLowLags, 2, kiLowLagSlack, afLow);
+    const float afFullLags[4] = {fPeriod, 2.F * fPeriod, fPeriod * 4.F / 3.F, fPeriod * 8.F / 3.F};
+    float afFull[4];
+    FeatureCorrelation(0, afFullLags, 4, kiLowLagSlack, afFull);
     if (CMetricalLevel::LowBandAsksForTwoThirds(afLow[0], afLow[1], 60.F * m_fFrameRate / fPeriod,
-                                                CTempoPicker::kfMaxBpm))
+                                                CTempoPicker::kfMaxBpm) ||
+        CMetricalLevel::FullBandAsksForTwoThirds(std::max(afFull[0], afFull[1]),
+                                                 std::max(afFull[2], afFull[3]),
+                                                 60.F * m_fFrameRate / fPeriod, CTempoPicker::kfMaxBpm))
         fPeriod *= 2.F / 3.F;
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
     BuildTrackedList(iNumOfBeats, 0, true);
     if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
                                                  CTempoPicker::kfMaxBpm))
+        return .5F * fPeriod;
+    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, MidpointShare(iNumOfBeats),
+                                                m_fOverallTempo))
+        return .5F * fPeriod;
+    const float afHalfBarLags[3] = {fPeriod, 1.5F * fPeriod, 2.F * fPeriod};
+    float afHalfBar[3];
+    FeatureCorrelation(2, afHalfBarLags, 3, kiHarmonicLagSlack, afHalfBar);
+    if (CMetricalLevel::ChordsAskForDouble(afHalfBar[0], afHalfBar[1], afHalfBar[2], m_fOverallTempo,
+                                           CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
     const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];
@@ -132,6 +148,20 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                          CTempoPicker::kfMinBpm))
         return 2.F * fPeriod;
     return fPeriod;
+}
+
+float CryvBEAT4::MidpointShare(int iNumOfBeats) const
+{
+    double dBeats = 0., dMidpoints = 0.;
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
+    {
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+    }
+    const double dStronger = std::max(dBeats, dMidpoints);
+    return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
 }
 
 float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const

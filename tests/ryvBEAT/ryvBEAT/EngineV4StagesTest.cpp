@@ -114,6 +114,32 @@ TEST(MetricalLevel, LowBandRepeatingAfterTwoThirdsTakesThatPeriod)
             << sCase.fLowAtPeriod << " / " << sCase.fLowAtTwoThirds << " at " << sCase.fBpm;
 }
 
+TEST(MetricalLevel, FullBandRepeatingAfterTwoRealBeatsTakesTwoThirds)
+{
+    // Repetition of the full band after the picked period or twice it, and after 4/3 or 8/3 of
+    // it (the larger of each pair).
+    struct
+    {
+        const char* pcWhat;
+        float fAtPeriod, fAtFourThirds, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {"clave groove at 180 picked at 120", .76F, .76F, 120.F, true},
+        {"syncopated groove at 150 picked at 100", .33F, .45F, 100.F, true},
+        {"just above the lead", .4F, .35F, 120.F, true},
+        {"even beat at its own level", .8F, .34F, 140.F, false},
+        {"below the lead", .4F, .33F, 80.F, false},
+        {"no clear repetition", .2F, .25F, 120.F, false},
+        {"1.5 times the tempo beyond the picker's range", .76F, .76F, 170.F, false},
+        {"no tempo", .76F, .76F, 0.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::FullBandAsksForTwoThirds(sCase.fAtPeriod, sCase.fAtFourThirds, sCase.fBpm,
+                                                           CTempoPicker::kfMaxBpm),
+                  sCase.bTake)
+            << sCase.pcWhat;
+}
+
 TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
 {
     struct
@@ -154,6 +180,53 @@ TEST(MetricalLevel, ChordsEveryEightBeatsHalveTheTempo)
     for (const auto& sCase : asCases)
         EXPECT_EQ(CMetricalLevel::ShouldHalveTempo(sCase.afCorrelation, sCase.fBpm, CTempoPicker::kfMinBpm),
                   sCase.bHalve)
+            << sCase.pcWhat;
+}
+
+TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
+{
+    struct
+    {
+        int iMarksPerBar;
+        float fShare, fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {4, .34F, 100.F, true},  // fast 4/4 at half tempo: backbeats on the midpoints, 200 doubled
+        {4, .6F, 92.F, true},    // 184
+        {4, .25F, 80.F, true},   // at the threshold share, 160
+        {4, .13F, 96.F, false},  // 6/8 in dotted quarters: nothing halfway between its beats
+        {4, .39F, 112.F, false}, // 2/4 march: doubled it would be 224, beyond fast 4/4
+        {4, .32F, 72.F, false},  // doubled 144: a moderate tempo, the slower level stays
+        {8, .6F, 96.F, false},   // bars of four beats
+        {6, .6F, 90.F, false},   // bars of three beats
+        {4, .6F, 0.F, false},    // no tempo
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::TwoBeatBarAsksForDouble(sCase.iMarksPerBar, sCase.fShare, sCase.fBpm),
+                  sCase.bDouble)
+            << sCase.iMarksPerBar << " marks, share " << sCase.fShare << " at " << sCase.fBpm;
+}
+
+TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
+{
+    struct
+    {
+        const char* pcWhat;
+        float fAtOne, fAtOneAndAHalf, fAtTwo, fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {"fast waltz at half tempo", .44F, .64F, .41F, 90.F, true},
+        {"just above the lead", .4F, .51F, .2F, 90.F, true},
+        {"below the lead", .44F, .54F, .2F, 90.F, false},
+        {"no clear repetition", .2F, .45F, .2F, 90.F, false},
+        {"chords every bar of 2", .1F, .6F, .88F, 120.F, false},
+        {"chords every bar of 3", .1F, .1F, .1F, 120.F, false},
+        {"doubled tempo beyond the picker's range", .44F, .64F, .41F, 130.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ChordsAskForDouble(sCase.fAtOne, sCase.fAtOneAndAHalf, sCase.fAtTwo,
+                                                     sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bDouble)
             << sCase.pcWhat;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -337,6 +338,39 @@ TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
                                                              sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
         EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
             << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+    }
+}
+
+TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
+{
+    // Fast songs whose half tempo is as periodic: 4/4 with a backbeat and one chord per bar (at
+    // half tempo, bars of two beats whose midpoints carry the backbeat), kicks on every beat with
+    // hats on eighths, and fast waltzes (at half tempo, bars of a beat and a half). Beside them,
+    // songs of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow
+    // 2/4 and a ballad with even eighths.
+    struct
+    {
+        float fBpm;
+        const char* pcPattern;
+        int iHatsPerPulse;
+    } const asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
+                         {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
+                         {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
+    for (const auto& sCase : asCases)
+    {
+        ryvtest::stSongSpec sSpec;
+        sSpec.fPulseBpm = sCase.fBpm;
+        sSpec.sPattern = sCase.pcPattern;
+        sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
+        sSpec.fLengthInS = 30.F;
+        ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
+                                                             sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
+        EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
+            << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+        // Two marks per beat.
+        EXPECT_EQ(s.iTimeSignatureIdx, 2 * static_cast<int>(std::string(sCase.pcPattern).size()))
+            << sCase.fBpm << " " << sCase.pcPattern;
     }
 }
 

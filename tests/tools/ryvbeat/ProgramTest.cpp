@@ -301,19 +301,25 @@ TEST_F(RyvbeatProgram, RenderPutsAClickOnEveryBeatMark)
 TEST_F(RyvbeatProgram, TempoRangeMovesAHalvedTempoIntoIt)
 {
     const auto name = song("fast.wav", kSongSeconds, 176.0);
-    const auto plain = run({"analyze", name, "--format", "jsonl"});
-    const auto hinted = run({"analyze", name, "--format", "jsonl", "--min-bpm", "100", "--max-bpm", "200"});
+    const auto plain = run({"analyze", name, "--format", "jsonl", "--engine", "v3"});
+    const auto hinted =
+        run({"analyze", name, "--format", "jsonl", "--engine", "v3", "--min-bpm", "100", "--max-bpm", "200"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     ASSERT_EQ(hinted.exitCode, 0) << hinted.err;
     const double dPlain = parseJson(plain.out)["tempo_bpm"], dHinted = parseJson(hinted.out)["tempo_bpm"];
-    std::printf("176 BPM clicks: %.2f BPM without a hint, %.2f BPM with 100-200\n", dPlain, dHinted);
+    std::printf("176 BPM clicks, version 3: %.2f BPM without a hint, %.2f BPM with 100-200\n", dPlain,
+                dHinted);
     EXPECT_NEAR(dPlain, 88.0, 2.0); // version 3 alone hears half the tempo
     EXPECT_NEAR(dHinted, 176.0, 3.0);
+    // The analyser's default, version 4, hears the fast level by itself.
+    const auto byDefault = run({"analyze", name, "--format", "jsonl"});
+    ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    EXPECT_NEAR(static_cast<double>(parseJson(byDefault.out)["tempo_bpm"]), 176.0, 3.0);
 
     // The cache keeps the first pass, which the hint does not touch: a hit serves either way.
-    ASSERT_EQ(run({"analyze", name, "--format", "jsonl", "--cache", "cache"}).exitCode, 0);
-    const auto hit = run(
-        {"analyze", name, "--format", "jsonl", "--cache", "cache", "--min-bpm", "100", "--max-bpm", "200"});
+    ASSERT_EQ(run({"analyze", name, "--format", "jsonl", "--engine", "v3", "--cache", "cache"}).exitCode, 0);
+    const auto hit = run({"analyze", name, "--format", "jsonl", "--engine", "v3", "--cache", "cache",
+                          "--min-bpm", "100", "--max-bpm", "200"});
     ASSERT_EQ(hit.exitCode, 0) << hit.err;
     const auto hitFile = parseJson(hit.out);
     EXPECT_EQ(hitFile["cache"].toString(), "hit");
