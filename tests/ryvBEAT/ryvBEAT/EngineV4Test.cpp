@@ -315,27 +315,35 @@ TEST_F(FreshEngineV4, SongAtItsTempoMeterAndBars)
     EXPECT_GE(iOnBar, iNumDownbeats - 1);
 }
 
+// 30 s of a synthesised song at fBpm with pcPattern's pulses and iHatsPerPulse hats per pulse.
+struct stLevelCase
+{
+    float fBpm;
+    const char* pcPattern;
+    int iHatsPerPulse;
+};
+
+ryvtest::stAnalysis AnalyseLevelCase(const stLevelCase& sCase)
+{
+    ryvtest::stSongSpec sSpec;
+    sSpec.fPulseBpm = sCase.fBpm;
+    sSpec.sPattern = sCase.pcPattern;
+    sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
+    sSpec.fLengthInS = 30.F;
+    ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+    return ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), sSong.iSampleRate, 512,
+                                  CryvBEAT_If::kEngineV4);
+}
+
 TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
 {
     // Songs whose other metrical levels are periodic too: kicks on every beat at 170 with hats
     // on eighths (an even stream of eighths also repeats after a beat and a half), and slow songs
     // with even eighths.
-    struct
+    const stLevelCase asCases[] = {{170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}};
+    for (const stLevelCase& sCase : asCases)
     {
-        float fBpm;
-        const char* pcPattern;
-        int iHatsPerPulse;
-    } const asCases[] = {{170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}};
-    for (const auto& sCase : asCases)
-    {
-        ryvtest::stSongSpec sSpec;
-        sSpec.fPulseBpm = sCase.fBpm;
-        sSpec.sPattern = sCase.pcPattern;
-        sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
-        sSpec.fLengthInS = 30.F;
-        ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
-                                                             sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
+        const ryvtest::stAnalysis s = AnalyseLevelCase(sCase);
         EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
             << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
     }
@@ -348,24 +356,12 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
     // hats on eighths, and fast waltzes (at half tempo, bars of a beat and a half). Beside them,
     // songs of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow
     // 2/4 and a ballad with even eighths.
-    struct
+    const stLevelCase asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
+                                   {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
+                                   {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
+    for (const stLevelCase& sCase : asCases)
     {
-        float fBpm;
-        const char* pcPattern;
-        int iHatsPerPulse;
-    } const asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
-                         {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
-                         {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
-    for (const auto& sCase : asCases)
-    {
-        ryvtest::stSongSpec sSpec;
-        sSpec.fPulseBpm = sCase.fBpm;
-        sSpec.sPattern = sCase.pcPattern;
-        sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
-        sSpec.fLengthInS = 30.F;
-        ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
-        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
-                                                             sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
+        const ryvtest::stAnalysis s = AnalyseLevelCase(sCase);
         EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
             << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
         // Two marks per beat.
@@ -373,5 +369,4 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
             << sCase.fBpm << " " << sCase.pcPattern;
     }
 }
-
 } // namespace
