@@ -68,6 +68,19 @@ protected:
         m_sSong = ryvtest::SynthesiseSong(sSpec);
         ryvtest::PreAnalyse(m_pCEngine, m_sSong.GetChannelPointers(), m_sSong.GetLength(), 512);
     }
+    // Seeded white noise on both channels: onsets everywhere, periodic nowhere.
+    void FeedNoise(float fLengthInS, unsigned uSeed)
+    {
+        std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
+        unsigned uState = uSeed;
+        for (float& f : afNoise)
+        {
+            uState = uState * 1664525u + 1013904223u;
+            f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
+        }
+        std::vector<float*> apf = {afNoise.data(), afNoise.data()};
+        ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    }
     CryvBEAT_If* m_pCEngine = nullptr;
     ryvtest::stSong m_sSong;
 };
@@ -75,15 +88,7 @@ protected:
 TEST_F(FreshEngineV4, NoiseHasNoTempo)
 {
     // Seeded white noise has onsets but no beat: no tempo, no beats, no meter, and no error.
-    std::vector<float> afNoise(44100 * 20);
-    unsigned uState = 12345u;
-    for (float& f : afNoise)
-    {
-        uState = uState * 1664525u + 1013904223u;
-        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
-    }
-    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
-    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    FeedNoise(20.F, 12345u);
     const ryvtest::stAnalysis s = ryvtest::FinishAndQuery(m_pCEngine);
     EXPECT_EQ(s.iFinishResult, 0);
     EXPECT_EQ(s.iProcessResult, 0);
@@ -192,15 +197,7 @@ TEST_F(FreshEngineV4, AudioAfterTheFirstPassOpensItAgain)
 TEST_F(FreshEngineV4, FastestCallerTempoKeepsEveryBeat)
 {
     const float fLengthInS = 20.F;
-    std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
-    unsigned uState = 777u;
-    for (float& f : afNoise)
-    {
-        uState = uState * 1664525u + 1013904223u;
-        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
-    }
-    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
-    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    FeedNoise(fLengthInS, 777u);
     ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
     ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(300.F), 0);
     const ryvtest::stAnalysis s = ryvtest::ProcessAndQuery(m_pCEngine);
@@ -217,15 +214,7 @@ TEST_F(FreshEngineV4, FastestCallerTempoKeepsEveryBeat)
 TEST_F(FreshEngineV4, VerySlowCallerTempoIsTracked)
 {
     const float fLengthInS = 60.F, fBpm = 4.F;
-    std::vector<float> afNoise(static_cast<size_t>(44100 * fLengthInS));
-    unsigned uState = 99u;
-    for (float& f : afNoise)
-    {
-        uState = uState * 1664525u + 1013904223u;
-        f = static_cast<float>(uState >> 8) / static_cast<float>(1u << 24) - .5F;
-    }
-    std::vector<float*> apf = {afNoise.data(), afNoise.data()};
-    ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
+    FeedNoise(fLengthInS, 99u);
     ASSERT_EQ(m_pCEngine->FinishPreAnalysis(true), 0);
     ASSERT_EQ(m_pCEngine->SetInitialBPMEstimate(fBpm), 0);
     const ryvtest::stAnalysis s = ryvtest::ProcessAndQuery(m_pCEngine);
