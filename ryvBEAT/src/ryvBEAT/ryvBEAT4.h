@@ -137,6 +137,23 @@
 // four of its beats long stays at half tempo (gypsy jazz at 208), a slow ballad with even
 // eighths and arpeggiated chords comes out at double, and 6/8 is reported with dotted-quarter
 // beats, i.e. 4 marks per bar (and a 6/8 arpeggio at 84 at the quarter-note level, x1.5).
+// The corpus then grew by 6 pieces of electronic dance music at 110-134 BPM whose off-beats carry
+// loud open hats, bass or both (62 pieces: beat F 94.7, CMLt 91.8, Acc2 98.4, downbeat F 88.6,
+// bar length 90.3; 4/4 beat F 92.9). Four keep their beats on the kicks; two come out with every
+// beat on the off-beat (beat F 0, tempo right): a eurodance groove whose soft kick is the only
+// stroke on the beats apart from the backbeat snare, and an electro-funk groove with a kick on the
+// one, claps on two and four and everything else (slap bass, cowbell, hats, chord stabs) on the
+// off-beats. Measured at their true beats and off-beats (a transform of the same length, outside
+// the engine): on both, full-band flux, flux below 180 Hz and below 100 Hz, and even that low-band
+// rise which falls back within 80 ms (a kick's, not a held bass note's) are 1.7 to 4.8 times
+// stronger on the off-beats, and their chords change on the off-beat after the one. The one
+// feature on their side is the backbeat: the full-band flux of every second beat differs from
+// that of the beats between, the off-beats' does not. Added to the parity vote (flux plus twice
+// low-band flux, each over its mean) it would need a weight of 3.2 to move them and flips rhumba
+// (its clave makes the off-beats alternate) from 1.9: not taken. Mending them needs a feature the
+// envelope does not keep. Synthetic songs at 116-128 whose off-beat open hats are twice as loud
+// as the kicks, with or without an off-beat bass as loud as the kicks, keep their beats on the
+// kicks.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
