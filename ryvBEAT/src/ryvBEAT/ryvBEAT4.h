@@ -148,12 +148,15 @@
 // rise which falls back within 80 ms (a kick's, not a held bass note's) are 1.7 to 4.8 times
 // stronger on the off-beats, and their chords change on the off-beat after the one. The one
 // feature on their side is the backbeat: the full-band flux of every second beat differs from
-// that of the beats between, the off-beats' does not. Added to the parity vote (flux plus twice
-// low-band flux, each over its mean) it would need a weight of 3.2 to move them and flips rhumba
-// (its clave makes the off-beats alternate) from 1.9: not taken. Mending them needs a feature the
-// envelope does not keep. Synthetic songs at 116-128 whose off-beat open hats are twice as loud
-// as the kicks, with or without an off-beat bass as loud as the kicks, keep their beats on the
-// kicks.
+// that of the beats between, the off-beats' does not. Added to MeterVote's parity salience (flux
+// plus twice low-band flux, each over its mean) as that difference over the mean flux: with
+// weight 2 nothing moves; with 3.5 the frevo goes to its off-beats; with 6 (and 10) the
+// electro-funk piece is mended, but rhumba, salsa, beguine and the frevo (clave, tumbao and
+// surdo make their off-beats alternate) go to their off-beats, and the eurodance piece never
+// moves. Not taken: mending these two needs evidence the envelope does not hold (which strokes
+// are kicks and snares by their timbre, not by their loudness in a band). Synthetic songs at
+// 116-128 BPM whose off-beat open hats are twice as loud as the kicks, with or without an
+// off-beat bass as loud as the kicks, keep their beats on the kicks.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
