@@ -151,6 +151,12 @@ stSong SynthesiseSong(const stSongSpec& sSpec)
                 AddKick(afMono, iPulseStart, iSampleRate, iPulse == 0 ? .6F : .45F);
             else if (cDrum == 'S')
                 AddNoiseBurst(afMono, iPulseStart, iSampleRate, .25F, 25., false, CSource);
+            const int iOffBeat = static_cast<int>(std::lround(dPulseStart + sSong.dPulsePeriod / 2.));
+            if (sSpec.fOffBeatHatGain > 0.F)
+                AddNoiseBurst(afMono, iOffBeat, iSampleRate, sSpec.fOffBeatHatGain, 30., true, CSource);
+            if (sSpec.fOffBeatBassGain > 0.F)
+                AddTone(afMono, iOffBeat, static_cast<int>(sSong.dPulsePeriod / 2.),
+                        MidiToHz(aiBassRoots[iChord] + 12), iSampleRate, sSpec.fOffBeatBassGain, 2, 4.);
             for (int h = 0; h < sSpec.iHatsPerPulse; ++h)
             {
                 const int iHat =

@@ -17,6 +17,10 @@ struct stSongSpec
     int iSampleRate = 44100;
     int iNumOfChannels = 2;
     unsigned uSeed = 1; // noise of the drums
+    // Dance-music off-beats, none by default: an open hi-hat of this gain at the midpoint of every
+    // pulse (the kicks have .45 to .6), and an eighth-note bass an octave above the bar's root.
+    float fOffBeatHatGain = 0.F;
+    float fOffBeatBassGain = 0.F;
 };
 
 struct stSong

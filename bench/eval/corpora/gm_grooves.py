@@ -1,13 +1,17 @@
 """The first evaluation corpus: accompaniment grooves of mma's standard
 library, plus the few written here because the library has none in that meter
-(2/4, 5/4 rock, 7/8), rendered with the FluidR3 General MIDI soundfont.
+(2/4, 5/4 rock, 7/8) or style (electronic dance music), rendered with the
+FluidR3 General MIDI soundfont.
 
 This is the development corpus: engines choose their methods and constants on
 it. Its last pieces were added for that reason, after the first 41 had only a
 handful of fast ones: fast grooves in 4/4, 3/4 and 2/4 (150-220 BPM), the class
 whose metrical level is hardest, and a few moderate and slow ones so that the
-slow side stays guarded. They use grooves and style families that the second
-corpus does not, so the two still share none. New pieces go at the end: a
+slow side stays guarded. Then six pieces of electronic dance music whose
+off-beats carry loud open hats or bass (some louder than the kick), the music
+on which a tracker most easily takes the off-beats for the beats. They use
+grooves and style families that the second corpus does not, so the two still
+share none. New pieces go at the end: a
 piece's seed is its index, and the earlier pieces keep their bytes.
 
 Every random choice is seeded: mma humanises timing, velocity and voicing
@@ -90,6 +94,13 @@ PIECES = [
     _p("beguine_4-4_112", "Beguine", "4/4", 112, 36),
     _p("slowcountry_4-4_74", "SlowCountry", "4/4", 74, 42),
     _p("slowjazz_4-4_62", "SlowJazz", "4/4", 62, 46),
+    # electronic dance music whose off-beats carry open hats or bass, some louder than the kick
+    _p("hinrg_4-4_128", "", "4/4", 128, 34, custom="HiNRG44"),
+    _p("eurodance_4-4_134", "", "4/4", 134, 32, custom="Eurodance44"),
+    _p("synthpop_4-4_116", "", "4/4", 116, 34, custom="SynthPop44"),
+    _p("electrofunk_4-4_110", "", "4/4", 110, 34, custom="ElectroFunk44"),
+    _p("freestyle_4-4_120", "", "4/4", 120, 34, custom="Freestyle44"),
+    _p("newbeat_4-4_112", "", "4/4", 112, 34, custom="NewBeat44"),
 ]
 
 # Chord cycles per meter family; one chord per bar.
@@ -345,5 +356,224 @@ Begin Arpeggio
  Sequence {1 16 80; 1.25 16 60; 1.5 16 70; 1.75 16 60; 2 16 80; 2.25 16 60; 2.5 16 70; 2.75 16 60}
 End
 DefGroove Csardas24
+""",
+    "HiNRG44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume mf
+ Sequence {1 0 90; 2 0 90; 3 0 90; 4 0 90}
+End
+Begin Drum-Clap
+ Tone HandClap
+ Volume mf
+ Sequence {2 0 90; 4 0 90}
+End
+Begin Drum-OHH
+ Tone OpenHiHat
+ Volume f
+ Sequence {1.5 0 100; 2.5 0 100; 3.5 0 100; 4.5 0 100}
+End
+Begin Bass
+ Voice SynthBass2
+ Octave 3
+ Volume ff
+ Sequence {1.5 8 1+ 120; 2.5 8 1+ 120; 3.5 8 1+ 120; 4.5 8 1+ 120}
+End
+Begin Chord
+ Voice SynthBrass1
+ Octave 5
+ Volume mp
+ Sequence {1 2 80; 3 2 70}
+End
+DefGroove HiNRG44
+""",
+    "Eurodance44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum2
+ Volume mp
+ Sequence {1 0 80; 2 0 80; 3 0 80; 4 0 80}
+End
+Begin Drum-Snare
+ Tone SnareDrum2
+ Volume mp
+ Sequence {2 0 80; 4 0 80}
+End
+Begin Drum-OHH
+ Tone OpenHiHat
+ Volume ff
+ Sequence {1.5 0 127; 2.5 0 127; 3.5 0 127; 4.5 0 127}
+End
+Begin Bass
+ Voice SynthBass1
+ Octave 3
+ Volume f
+ Sequence {1.5 8 1 110; 2.5 8 1 110; 3.5 8 1 110; 4.5 8 1 110}
+End
+Begin Chord
+ Voice PolySynth
+ Octave 5
+ Volume mf
+ Sequence {1.5 16 90; 2.5 16 90; 3.5 16 90; 4.5 16 90}
+End
+DefGroove Eurodance44
+""",
+    "SynthPop44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 2.75 0 80; 3.5 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume f
+ Sequence {2 0 100; 4 0 100}
+End
+Begin Drum-CHH
+ Tone ClosedHiHat
+ Volume p
+ Sequence {1 0 60; 1.25 0 50; 1.75 0 50; 2 0 60; 2.25 0 50; 2.75 0 50; 3 0 60; 3.25 0 50; 3.75 0 50; 4 0 60; 4.25 0 50; 4.75 0 50}
+End
+Begin Drum-OHH
+ Tone OpenHiHat
+ Volume mf
+ Sequence {1.5 0 90; 2.5 0 90; 3.5 0 90; 4.5 0 90}
+End
+Begin Bass
+ Voice SynthBass1
+ Octave 3
+ Volume f
+ Sequence {1 8 1 80; 1.5 8 1 110; 2 8 1 80; 2.5 8 1 110; 3 8 1 80; 3.5 8 1 110; 4 8 1 80; 4.5 8 1 110}
+End
+Begin Chord
+ Voice WarmPad
+ Octave 5
+ Volume mp
+ Sequence {1 1 80}
+End
+DefGroove SynthPop44
+""",
+    "ElectroFunk44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 2
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume mf
+ Sequence {1 0 90; 1.75 0 70; 3.5 0 80} {1 0 90; 2.75 0 70; 3.5 0 80}
+End
+Begin Drum-Clap
+ Tone HandClap
+ Volume f
+ Sequence {2 0 100; 4 0 100}
+End
+Begin Drum-Cowbell
+ Tone CowBell
+ Volume mf
+ Sequence {1.5 0 90; 2.5 0 90; 3.5 0 90; 4.5 0 90}
+End
+Begin Drum-CHH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1 0 70; 1.5 0 90; 2 0 70; 2.5 0 90; 3 0 70; 3.5 0 90; 4 0 70; 4.5 0 90}
+End
+Begin Bass
+ Voice SlapBass1
+ Octave 3
+ Volume ff
+ Sequence {1.5 8 1 120; 2.5 8 5 110; 3.5 8 1+ 120; 4.5 8 1 110}
+End
+Begin Chord
+ Voice Clavinet
+ Octave 5
+ Volume mp
+ Sequence {1.5 16 80; 3.5 16 80}
+End
+DefGroove ElectroFunk44
+""",
+    "Freestyle44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 1.75 0 80; 3 0 90; 3.75 0 70}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume f
+ Sequence {2 0 100; 4 0 100}
+End
+Begin Drum-OHH
+ Tone OpenHiHat
+ Volume ff
+ Sequence {1.5 0 120; 2.5 0 120; 3.5 0 120; 4.5 0 120}
+End
+Begin Drum-Timb
+ Tone HighTimbale
+ Volume mp
+ Sequence {2.5 0 80; 4.5 0 80}
+End
+Begin Bass
+ Voice SynthBass2
+ Octave 3
+ Volume f
+ Sequence {1 8 1 90; 1.5 8 1+ 110; 2.5 8 1+ 110; 3 8 5 90; 3.5 8 1+ 110; 4.5 8 1+ 110}
+End
+Begin Chord
+ Voice PolySynth
+ Octave 5
+ Volume mp
+ Sequence {1 4 80; 2.5 4 70}
+End
+DefGroove Freestyle44
+""",
+    "NewBeat44": """
+SeqClear
+Time 4
+Timesig 4 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum2
+ Volume ff
+ Sequence {1 0 120; 2 0 120; 3 0 120; 4 0 120}
+End
+Begin Drum-Snare
+ Tone SnareDrum2
+ Volume mf
+ Sequence {2 0 90; 4 0 90}
+End
+Begin Drum-OHH
+ Tone OpenHiHat
+ Volume mp
+ Sequence {1.5 0 80; 2.5 0 80; 3.5 0 80; 4.5 0 80}
+End
+Begin Bass
+ Voice SynthBass1
+ Octave 3
+ Volume mf
+ Sequence {1.5 8 1 100; 2.5 8 1 100; 3.5 8 1 100; 4.5 8 1 100}
+End
+Begin Chord
+ Voice SynthStrings1
+ Octave 5
+ Volume mp
+ Sequence {1 2 70; 3 2 70}
+End
+DefGroove NewBeat44
 """,
 }

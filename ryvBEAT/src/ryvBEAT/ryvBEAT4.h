@@ -137,6 +137,26 @@
 // four of its beats long stays at half tempo (gypsy jazz at 208), a slow ballad with even
 // eighths and arpeggiated chords comes out at double, and 6/8 is reported with dotted-quarter
 // beats, i.e. 4 marks per bar (and a 6/8 arpeggio at 84 at the quarter-note level, x1.5).
+// The corpus then grew by 6 pieces of electronic dance music at 110-134 BPM whose off-beats carry
+// loud open hats, bass or both (62 pieces: beat F 94.7, CMLt 91.8, Acc2 98.4, downbeat F 88.6,
+// bar length 90.3; 4/4 beat F 92.9). Four keep their beats on the kicks; two come out with every
+// beat on the off-beat (beat F 0, tempo right): a eurodance groove whose soft kick is the only
+// stroke on the beats apart from the backbeat snare, and an electro-funk groove with a kick on the
+// one, claps on two and four and everything else (slap bass, cowbell, hats, chord stabs) on the
+// off-beats. Measured at their true beats and off-beats (a transform of the same length, outside
+// the engine): on both, full-band flux, flux below 180 Hz and below 100 Hz, and even that low-band
+// rise which falls back within 80 ms (a kick's, not a held bass note's) are 1.7 to 4.8 times
+// stronger on the off-beats, and their chords change on the off-beat after the one. The one
+// feature on their side is the backbeat: the full-band flux of every second beat differs from
+// that of the beats between, the off-beats' does not. Added to MeterVote's parity salience (flux
+// plus twice low-band flux, each over its mean) as that difference over the mean flux: with
+// weight 2 nothing moves; with 3.5 the frevo goes to its off-beats; with 6 (and 10) the
+// electro-funk piece is mended, but rhumba, salsa, beguine and the frevo (clave, tumbao and
+// surdo make their off-beats alternate) go to their off-beats, and the eurodance piece never
+// moves. Not taken: mending these two needs evidence the envelope does not hold (which strokes
+// are kicks and snares by their timbre, not by their loudness in a band). Synthetic songs at
+// 116-128 BPM whose off-beat open hats are twice as loud as the kicks, with or without an
+// off-beat bass as loud as the kicks, keep their beats on the kicks.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

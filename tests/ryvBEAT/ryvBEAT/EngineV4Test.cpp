@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -356,6 +357,52 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
         // Two marks per beat.
         EXPECT_EQ(s.iTimeSignatureIdx, 2 * static_cast<int>(std::string(sCase.pcPattern).size()))
             << sCase.fBpm << " " << sCase.pcPattern;
+    }
+}
+
+// Dance music whose off-beats are louder than its kicks: open hi-hats twice as loud, with and
+// without an off-beat bass as loud as the kicks. Kicks and the backbeat's snares mark the beats;
+// the tracked beats (the marks of the first downbeat's parity) must lie on them, not between.
+struct stOffBeatCase
+{
+    float fBpm;
+    const char* pcPattern;
+    float fBassGain;
+};
+
+TEST(EngineV4BeatPhase, BeatsOnTheKicksUnderLoudOffBeats)
+{
+    const stOffBeatCase asCases[] = {
+        {128.F, "KKKK", 0.F}, {128.F, "KKKK", .45F}, {124.F, "KSKS", .45F}, {116.F, "KKKK", .45F}};
+    for (const stOffBeatCase& sCase : asCases)
+    {
+        ryvtest::stSongSpec sSpec;
+        sSpec.fPulseBpm = sCase.fBpm;
+        sSpec.sPattern = sCase.pcPattern;
+        sSpec.iHatsPerPulse = 1;
+        sSpec.fLengthInS = 30.F;
+        sSpec.fOffBeatHatGain = 1.F;
+        sSpec.fOffBeatBassGain = sCase.fBassGain;
+        ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+        const ryvtest::stAnalysis s = ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(),
+                                                             sSong.iSampleRate, 512, CryvBEAT_If::kEngineV4);
+        ASSERT_EQ(s.iProcessResult, 0) << sCase.fBpm << " " << sCase.pcPattern;
+        EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F) << sCase.fBpm << " " << sCase.pcPattern;
+        // A quarter of the beat apart from the nearest pulse is as far as a mark can be from
+        // both the pulses and the off-beats; an off-beat mark sits half a beat away.
+        const double dTolerance = sSong.dPulsePeriod / 4.;
+        int iOnPulse = 0, iNumOfBeats = 0;
+        for (size_t i = static_cast<size_t>(s.iFirstDownbeatIdx % 2); i < s.asBeats.size();
+             i += 2, ++iNumOfBeats)
+        {
+            const double dFromBar = s.asBeats[i].position - sSong.adBarStarts[0];
+            const double dPulses = dFromBar / sSong.dPulsePeriod;
+            const double dDistance = std::fabs(dPulses - std::round(dPulses)) * sSong.dPulsePeriod;
+            iOnPulse += dDistance < dTolerance ? 1 : 0;
+        }
+        EXPECT_GE(iOnPulse, iNumOfBeats * 9 / 10)
+            << sCase.fBpm << " " << sCase.pcPattern << " bass " << sCase.fBassGain << ": " << iOnPulse
+            << " of " << iNumOfBeats;
     }
 }
 } // namespace
