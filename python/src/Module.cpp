@@ -34,15 +34,6 @@ std::vector<std::string> namesOf(const std::vector<Entry>& entries)
     return names;
 }
 
-std::string engineVersionText()
-{
-    std::string text;
-    for (int i = 0; i < 4; ++i)
-        text +=
-            (i ? "." : "") + std::to_string(CryvBEAT_If::GetVersion(static_cast<CryvBEAT_If::Version_t>(i)));
-    return text;
-}
-
 const EngineName& engineOrThrow(const std::string& name)
 {
     if (const auto* engine = findEngine(name))
@@ -286,7 +277,8 @@ PYBIND11_MODULE(_ryvbeat, m)
         "Names of the engines this build offers, the default first.");
     m.def(
         "beat_lists", [] { return namesOf(beatListNames()); }, "Names of the beat lists, the default first.");
-    m.def("engine_version", &engineVersionText, "The engine's version text, as the analyser reports it.");
+    m.def("engine_version", &CEngineDriver::engineVersionText,
+          "The engine's version text, as the analyser reports it.");
     m.def("format_tempo", &EngineText::formatTempo, "The tempo text: one decimal and \" BPM\".");
     m.def("tempo_range_error", &CEngineDriver::tempoRangeError, py::arg("min_bpm"), py::arg("max_bpm"),
           "Why a tempo range hint is refused, one sentence; empty when it is usable.");

@@ -22,15 +22,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string engineVersionText()
-{
-    std::string text;
-    for (int i = 0; i < 4; ++i)
-        text +=
-            (i ? "." : "") + std::to_string(CryvBEAT_If::GetVersion(static_cast<CryvBEAT_If::Version_t>(i)));
-    return text;
-}
-
 /** Feeds the whole file to the driver in blocks of @p iBlockSize samples.
     Decodes in larger chunks, but the engine sees exactly the application's
     block sequence. Returns false when the file could not be decoded. */
@@ -183,7 +174,7 @@ AnalysisResult newResult(const std::string& path, const AnalysisOptions& options
     result.path = path;
     result.engine = options.engine;
     result.list = options.list;
-    result.engineVersion = engineVersionText();
+    result.engineVersion = CEngineDriver::engineVersionText();
     // Until an entry is stored or used, nothing came from or went to the cache.
     result.cache = options.cache != nullptr ? CacheUse::notStored : CacheUse::off;
     return result;

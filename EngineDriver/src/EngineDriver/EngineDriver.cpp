@@ -234,6 +234,15 @@ std::string CEngineDriver::errorSentence(const char* pcCall, int iCode)
            ". ";
 }
 
+std::string CEngineDriver::engineVersionText()
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text +=
+            (i ? "." : "") + std::to_string(CryvBEAT_If::GetVersion(static_cast<CryvBEAT_If::Version_t>(i)));
+    return text;
+}
+
 int CEngineDriver::checkTempoRange(float fMinBpm, float fMaxBpm) noexcept
 {
     if (fMinBpm == 0.f && fMaxBpm == 0.f)

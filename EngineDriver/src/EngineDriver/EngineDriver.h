@@ -151,6 +151,9 @@ public:
     /** "CryvBEAT_If::<pcCall>() failed with error code <iCode>. " */
     static std::string errorSentence(const char* pcCall, int iCode);
 
+    /** The engine library's version, "major.minor.patch.build", as results report it. */
+    static std::string engineVersionText();
+
 private:
     void collectResults();
 
