@@ -330,7 +330,8 @@ int COnsetTrackingIntern::DestroyInstance(COnsetTracking*& pCOnsetTracking)
 COnsetTrackingIntern::COnsetTrackingIntern(int iSampleRate, int iNumOfChannels, int iRawMode, int iNumOfBands,
                                            const int* piBandEdgesInHz, int iStatisticsIntervalInMs)
     : m_iSampleRate(iSampleRate), m_iNumOfChannels(iNumOfChannels), m_bRawMode(iRawMode != 0),
-      m_sSizes(ComputeDerivedSizes(iSampleRate, iStatisticsIntervalInMs)), m_iBufferSize(m_sSizes.iBufferSize)
+      m_sSizes(ComputeDerivedSizes(iSampleRate, iStatisticsIntervalInMs)),
+      m_iBufferSize(m_sSizes.iBufferSize), m_CFrameMeans(m_sSizes.iFrameLength, kHopSize)
 {
     kxoVecLibDispatcher();
 
@@ -434,6 +435,7 @@ int COnsetTrackingIntern::Reset()
     m_iBufferPointer = 0;
     m_iFrameCounter = 0;
     m_iTotalFlushed = 0;
+    m_CFrameMeans.Reset();
     kxofSetZero(m_pfInputBuffer, s.iBufferSize);
     for (float* pfMagnitude : m_apfMagnitude)
         kxofSetZero(pfMagnitude, s.iNumOfBins);
@@ -528,13 +530,9 @@ int COnsetTrackingIntern::Process(float** ppfInput, int iNumberOfFrames)
 {
     if (ppfInput)
         PushIntoBuffer(ppfInput, iNumberOfFrames);
-    const int N = m_sSizes.iFrameLength;
-    if (m_iBufferPointer < N)
-        return kNoError;
-    // Every frame that is buffered now is analysed by this call; their means are computed
-    // together first (see kxoRealCalcMeansOfFrames).
-    const int iNumOfFrames = (m_iBufferPointer - N) / kHopSize + 1;
-    kxoRealCalcMeansOfFrames(m_pfInputBuffer + m_iBufferReadPos, kHopSize, iNumOfFrames, N, m_pfFrameMeans);
+    // Every frame that is buffered now is analysed by this call, each dropping its hop.
+    const int iNumOfFrames = m_CFrameMeans.TakeCompleteFrames(m_pfInputBuffer + m_iBufferReadPos,
+                                                              m_iBufferPointer, m_pfFrameMeans);
     for (int f = 0; f < iNumOfFrames; ++f)
         AnalyseFrame(m_pfFrameMeans[f]);
     return kNoError;

@@ -16,6 +16,7 @@
 
 #include "OnsetTracking/FIRFilter.h"
 #include "OnsetTracking/OnsetTracking.h"
+#include "kxoVecLib/kxoFrameMeans.h"
 
 #include <cstdint>
 
@@ -144,7 +145,8 @@ private:
     const int m_iNumOfChannels;
     const int m_bRawMode;
     const stDerivedSizes m_sSizes;
-    const int m_iBufferSize; // N + 32768 samples
+    const int m_iBufferSize;      // N + 32768 samples
+    CkxoFrameMeans m_CFrameMeans; // means of the buffered frames, summed as the samples arrive
     bool m_bIsInitialised = false;
 
     // input

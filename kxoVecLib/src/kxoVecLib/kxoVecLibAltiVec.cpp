@@ -9,6 +9,7 @@
 #include "kxoVecLib/kxoAvxKernels.h"
 #include "kxoVecLib/kxoCpuFeatures.h"
 #include "kxoVecLib/kxoSpectrumBins.h"
+#include "kxoVecLib/kxoSseSums.h"
 #include "kxoVecLib/kxoVecLib.h"
 #include "kxoVecLib/kxoVecLibConstants.h"
 #include "kxoVecLib/kxoVecLibVariants.h"
@@ -27,9 +28,7 @@ namespace
 #if KXO_HAVE_SSE
 inline float horizontalSum(__m128 v4Sum)
 {
-    alignas(16) float afLanes[4];
-    _mm_store_ps(afLanes, v4Sum);
-    return (afLanes[0] + afLanes[1]) + (afLanes[2] + afLanes[3]);
+    return kxoHorizontalSum(v4Sum);
 }
 
 // Sum of pfSrc[i] over the multiple-of-4 part of the length; returns the number of items done.
@@ -119,7 +118,7 @@ void kxofRealCalcMean_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4
 namespace
 {
 #if KXO_HAVE_SSE
-// kxofRealCalcMean_AltiVec for iNumOfFrames (at most 4) frames at once: the same four-lane sums,
+// kxofRealCalcMean_AltiVec for iNumOfFrames (at most 8) frames at once: the same four-lane sums,
 // the same pairing of the lanes, the same scalar tail, each frame in its own accumulator.
 template <int iNumOfFrames>
 void calcMeansSideBySide(const float* pfSrc, int iHop, int iLength, float* pfMeans)
@@ -153,6 +152,9 @@ void kxoRealCalcMeansOfFrames(const float* pfSrc, int iHop, int iNumOfFrames, in
     // Only where the table holds this variant's mean, whose arithmetic is reproduced above.
     if (kxofRealCalcMean == kxofRealCalcMean_AltiVec)
     {
+        // Eight sums side by side keep both adders busy; four leave them waiting on each sum.
+        for (; f + 8 <= iNumOfFrames; f += 8)
+            calcMeansSideBySide<8>(pfSrc + f * iHop, iHop, iLength, pfMeans + f);
         for (; f + 4 <= iNumOfFrames; f += 4)
             calcMeansSideBySide<4>(pfSrc + f * iHop, iHop, iLength, pfMeans + f);
         for (; f + 2 <= iNumOfFrames; f += 2)

@@ -8,7 +8,7 @@
 #include "Downbeat/Downmix.h"
 #include "kxoVecLib/RingBuffer.h"
 #include "kxoVecLib/kxoVecLib.h"
-#include "qParamEQ/ParametricEqIf.h"
+#include "qParamEQ/ParametricEq.h"
 
 namespace
 {
@@ -59,7 +59,10 @@ CBassIntensity::~CBassIntensity()
 {
     kxofFree(m_pfWorkBuffer);
     if (m_pCEq)
-        CParametricEqIf::DestroyInstance(m_pCEq);
+    {
+        CParametricEqIf* pCEq = m_pCEq;
+        CParametricEqIf::DestroyInstance(pCEq);
+    }
     if (m_pCRingBuffer)
         CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
 }
@@ -69,8 +72,11 @@ int CBassIntensity::Init(float fCutOffFreq)
     m_pfWorkBuffer = kxofMalloc(kWorkBufferLength);
     if (!m_pfWorkBuffer)
         return CDownbeat::kMemError;
-    if (CParametricEqIf::CreateInstance(m_pCEq, static_cast<float>(m_iSampleRate), 1) != 0)
+    CParametricEqIf* pCEq = nullptr;
+    if (CParametricEqIf::CreateInstance(pCEq, static_cast<float>(m_iSampleRate), 1) != 0)
         return CDownbeat::kMemError;
+    // The factory's filter is this one; its per-sample form lets the window slide as it filters.
+    m_pCEq = static_cast<qParamEQ::CParametricEq*>(pCEq);
     if (m_pCEq->SetType(CParametricEqIf::kLowPass) != 0 ||
         m_pCEq->SetParam(CParametricEqIf::kParamFrequency, fCutOffFreq) != 0 ||
         m_pCEq->SetParam(CParametricEqIf::kParamQ, kButterworthQ) != 0)
@@ -138,19 +144,23 @@ int CBassIntensity::FeedInBuffer(float** ppfInput, int iNumOfSamples)
     while (iDone < iNumOfSamples)
     {
         const int iChunk = std::min(iNumOfSamples - iDone, iMaxChunk);
-        float* apfChannels[1] = {m_pfWorkBuffer};
         // A single channel is its own mixdown: the equaliser reads it where it is.
-        float* apfSource[1] = {ppfInput[0] + iDone};
+        const float* pfSource = ppfInput[0] + iDone;
         if (m_iNumOfChannels > 1)
         {
             dbDownmix(m_pfWorkBuffer, ppfInput, m_iNumOfChannels, iDone, iChunk);
-            apfSource[0] = m_pfWorkBuffer;
+            pfSource = m_pfWorkBuffer;
         }
-        const int iError = m_pCEq->Process(apfSource, apfChannels, iChunk);
-        if (iError != 0)
-            return iError;
-        m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
-        m_iNumOfSamplesFed += iChunk;
+        if (SlidesWithEachSample())
+            FilterAndSlide(pfSource, iChunk);
+        else
+        {
+            float* pfFiltered = m_pfWorkBuffer;
+            m_pCEq->ProcessChannel(pfSource, iChunk, 0,
+                                   [pfFiltered](int i, float fY) { pfFiltered[i] = fY; });
+            m_pCRingBuffer->PutPostInc(m_pfWorkBuffer, iChunk);
+            m_iNumOfSamplesFed += iChunk;
+        }
         Advance(false);
         iDone += iChunk;
     }
@@ -158,6 +168,52 @@ int CBassIntensity::FeedInBuffer(float** ppfInput, int iNumOfSamples)
     if (m_iNumOfSamplesFed >= m_iSegLength)
         return FinishSegment();
     return CDownbeat::kNoError;
+}
+
+// In the steady state the window centre trails the newest sample by the part of the window ahead
+// of it, so every filtered sample can move the window one step as soon as it is made.
+bool CBassIntensity::SlidesWithEachSample() const
+{
+    const int iHalf = m_iWindowLength / 2;
+    const int iAhead = m_iWindowLength - iHalf;
+    return m_bPrimed && m_iNextIdxToFill <= m_iLastOnsIdxInSeg &&
+           m_iCurrentReadPos == m_iNumOfSamplesFed - iAhead && m_iCurrentReadPos >= iHalf;
+}
+
+// Filters the chunk and slides the window inside the filter's loop: the same steps, in the same
+// order and with the same sums, as filtering the chunk and then calling Advance.
+void CBassIntensity::FilterAndSlide(const float* pfSource, int iNumOfSamples)
+{
+    CRingBuffer<float>& rRing = *m_pCRingBuffer;
+    // The sample leaving the window is always this far behind the write position once the
+    // newest sample is in: the window and the sample that just entered it.
+    const int iLeavingOffset = -(m_iWindowLength + 1);
+    double dSum = m_dSumOfSquares;
+    int iCentre = m_iCurrentReadPos;
+    bool bSliding = true;
+    int iNextDue = m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos;
+    m_pCEq->ProcessChannel(pfSource, iNumOfSamples, 0,
+                           [&](int, float fY)
+                           {
+                               rRing.PutPostInc(fY);
+                               if (!bSliding)
+                                   return;
+                               const double dLeaving = rRing.GetOffW(iLeavingOffset);
+                               const double dEntering = fY;
+                               dSum += dEntering * dEntering - dLeaving * dLeaving;
+                               iCentre++;
+                               if (iNextDue > iCentre)
+                                   return;
+                               m_dSumOfSquares = dSum;
+                               m_iCurrentReadPos = iCentre;
+                               WriteDueOnsets();
+                               bSliding = m_iNextIdxToFill <= m_iLastOnsIdxInSeg;
+                               if (bSliding)
+                                   iNextDue = m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos;
+                           });
+    m_iNumOfSamplesFed += iNumOfSamples;
+    m_dSumOfSquares = dSum;
+    m_iCurrentReadPos = iCentre;
 }
 
 int CBassIntensity::FinishSegment()

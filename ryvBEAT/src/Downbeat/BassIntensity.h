@@ -1,6 +1,9 @@
 #pragma once
 
-class CParametricEqIf;
+namespace qParamEQ
+{
+class CParametricEq;
+}
 template <typename T>
 class CRingBuffer;
 
@@ -67,6 +70,8 @@ private:
     void Advance(bool bAtEnd);
     // Filtered sample i of the segment, mirrored into [0, iEnd).
     float SampleAt(int i, int iEnd) const;
+    bool SlidesWithEachSample() const;
+    void FilterAndSlide(const float* pfSource, int iNumOfSamples);
     // Writes the current level to every onset the window centre has reached.
     void WriteDueOnsets();
     double GetLevel() const;
@@ -92,6 +97,6 @@ private:
     int* m_piOnsetsPtr = nullptr; // not owned
     float* m_pfWorkBuffer = nullptr;
     float* m_pfOutput = nullptr; // not owned
-    CParametricEqIf* m_pCEq = nullptr;
+    qParamEQ::CParametricEq* m_pCEq = nullptr;
     CRingBuffer<float>* m_pCRingBuffer = nullptr;
 };

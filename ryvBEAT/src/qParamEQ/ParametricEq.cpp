@@ -308,27 +308,10 @@ int CParametricEq::Process(float** ppfInput, float** ppfOutput, int iNumOfFrames
         return kNoError;
     }
 
-    // Locals, so that writing the output (a float array that could alias the members) does not
-    // force the coefficients to be reloaded for every sample.
-    const float fB0 = m_fB0, fB1 = m_fB1, fB2 = m_fB2, fA1 = m_fA1, fA2 = m_fA2;
-    const float* pfNoise = m_afNoise;
-    const bool bAddNoise = m_bAddDenormalNoise;
     for (int c = 0; c < m_iNumOfChannels; c++)
     {
-        const float* pfIn = ppfInput[c];
         float* pfOut = ppfOutput[c];
-        float fS1 = m_pfState[2 * c];
-        float fS2 = m_pfState[2 * c + 1];
-        for (int i = 0; i < iNumOfFrames; i++)
-        {
-            const float fX = bAddNoise ? pfIn[i] + pfNoise[i & (kNoiseTableLength - 1)] : pfIn[i];
-            const float fY = fB0 * fX + fS1;
-            fS1 = fB1 * fX - fA1 * fY + fS2;
-            fS2 = fB2 * fX - fA2 * fY;
-            pfOut[i] = fY;
-        }
-        m_pfState[2 * c] = fS1;
-        m_pfState[2 * c + 1] = fS2;
+        ProcessChannel(ppfInput[c], iNumOfFrames, c, [pfOut](int i, float fY) { pfOut[i] = fY; });
     }
     return kNoError;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Downbeat/BassIntensity.h"
+#include "qParamEQ/ParametricEqIf.h"
 
 namespace
 {
@@ -101,6 +102,45 @@ TEST(BassIntensity, SameValuesForAnyBlockSize)
         EXPECT_EQ(levels(afSignal, aiOnsets, 0, iBlockSize), afReference) << iBlockSize;
     // onsets in the last half window are valued through the mirrored end
     EXPECT_GT(afReference.back(), 0.F);
+}
+
+// Away from the segment's ends every value is the RMS of the low-passed signal over the window
+// centred on the onset (W/2 samples before it, W - W/2 from it on), whatever the block size.
+TEST(BassIntensity, ValuesAreTheRmsOfTheFilteredSignalAroundEachOnset)
+{
+    std::vector<float> afSignal = sine(70., 3 * 44100);
+    const std::vector<float> afOvertone = sine(140., 3 * 44100, 0.3);
+    for (size_t i = 0; i < afSignal.size(); i++)
+        afSignal[i] = (afSignal[i] + afOvertone[i]) * static_cast<float>(0.2 + std::fmod(i / 9000., 1.));
+
+    CParametricEqIf* pCEq = nullptr;
+    ASSERT_EQ(CParametricEqIf::CreateInstance(pCEq, static_cast<float>(kSampleRate), 1), 0);
+    pCEq->SetType(CParametricEqIf::kLowPass);
+    pCEq->SetParam(CParametricEqIf::kParamFrequency, 100.F);
+    pCEq->SetParam(CParametricEqIf::kParamQ, 0.70710677F);
+    std::vector<float> afFiltered(afSignal.size());
+    float* pfIn = afSignal.data();
+    float* pfOut = afFiltered.data();
+    ASSERT_EQ(pCEq->Process(&pfIn, &pfOut, static_cast<int>(afSignal.size())), 0);
+    CParametricEqIf::DestroyInstance(pCEq);
+
+    const int iWindow = 3528;
+    const std::vector<int> aiOnsets = {2000,  2001,  2002,  5000,   9999,  10000,
+                                       44100, 70000, 70001, 100000, 128000};
+    for (int iBlockSize : {1, 100, 1024, 44100})
+    {
+        SCOPED_TRACE(iBlockSize);
+        const std::vector<float> afLevels = levels(afSignal, aiOnsets, 0, iBlockSize);
+        for (size_t o = 0; o < aiOnsets.size(); o++)
+        {
+            double dSum = 0.;
+            for (int i = aiOnsets[o] - iWindow / 2; i < aiOnsets[o] - iWindow / 2 + iWindow; i++)
+                dSum += static_cast<double>(afFiltered[static_cast<size_t>(i)]) *
+                        afFiltered[static_cast<size_t>(i)];
+            const double dRms = std::sqrt(dSum / iWindow);
+            EXPECT_NEAR(afLevels[o], dRms, 1e-5 * dRms) << "onset at " << aiOnsets[o];
+        }
+    }
 }
 
 TEST(BassIntensity, FinishSegmentValuesTheRemainingOnsets)
