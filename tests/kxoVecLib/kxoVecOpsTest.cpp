@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,40 @@ TEST_F(kxoVecOpsTest, MeansOfFramesEqualTheMeanOfEachFrameBitForBit)
                 EXPECT_EQ(afMeans[static_cast<size_t>(f)], fExpected) << "frame " << f;
             }
         }
+}
+
+// Ranges of any length and place, a long one first: each mean is the table's mean of that range
+// bit for bit (the chroma thresholds depend on it).
+TEST_F(kxoVecOpsTest, MeansOfRangesEqualTheMeanOfEachRangeBitForBit)
+{
+    std::vector<float> afSignal(2048);
+    for (size_t i = 0; i < afSignal.size(); i++)
+        afSignal[i] = std::fabs(std::sin(0.37F * static_cast<float>(i))) + 1e-3F * static_cast<float>(i % 13);
+    const int aiStart[] = {0, 0, 28, 60, 100, 158, 254, 440, 800, 3, 2047};
+    const int aiLength[] = {2048, 28, 31, 39, 57, 95, 185, 359, 1247, 1, 1};
+    for (int iNumOfRanges : {1, 2, 9, 11})
+    {
+        float afMeans[11];
+        std::fill(afMeans, afMeans + 11, -1.F);
+        kxoRealCalcMeansOfRanges(afSignal.data(), aiStart, aiLength, iNumOfRanges, afMeans);
+        for (int r = 0; r < iNumOfRanges; r++)
+        {
+            float fExpected = 0.F;
+            kxofRealCalcMean(afSignal.data() + aiStart[r], &fExpected, aiLength[r]);
+            EXPECT_EQ(afMeans[r], fExpected) << iNumOfRanges << " ranges, range " << r;
+        }
+    }
+    // A short range first ends before the others.
+    const int aiShortFirstStart[] = {5, 0};
+    const int aiShortFirstLength[] = {6, 2048};
+    float afMeans[2];
+    kxoRealCalcMeansOfRanges(afSignal.data(), aiShortFirstStart, aiShortFirstLength, 2, afMeans);
+    for (int r = 0; r < 2; r++)
+    {
+        float fExpected = 0.F;
+        kxofRealCalcMean(afSignal.data() + aiShortFirstStart[r], &fExpected, aiShortFirstLength[r]);
+        EXPECT_EQ(afMeans[r], fExpected) << "range " << r;
+    }
 }
 
 TEST_F(kxoVecOpsTest, ThresholdsReplaceOnlyStrictlyBeyondTheThreshold)

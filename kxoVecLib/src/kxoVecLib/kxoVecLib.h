@@ -67,6 +67,13 @@ int kxoUtilInt2PowTwo(int iNum);
 // which is what makes overlapping frames (a frame per hop) cheaper than one call per frame.
 void kxoRealCalcMeansOfFrames(const float* pfSrc, int iHop, int iNumOfFrames, int iLength, float* pfMeans);
 
+// Means of pfSrc over the ranges of piLength[r] (at least 1) floats from piStart[r] into
+// pfMeans[r], each equal bit for bit to kxofRealCalcMean over that range. The first range's chain
+// of additions runs beside those of the others, taken one after another: with a long range first
+// (a whole spectrum, say) and its parts after it, the time is about that of the long range alone.
+void kxoRealCalcMeansOfRanges(const float* pfSrc, const int* piStart, const int* piLength, int iNumOfRanges,
+                              float* pfMeans);
+
 // The function table, in the order in which the dispatcher writes it.
 extern "C"
 {

@@ -165,6 +165,56 @@ void kxoRealCalcMeansOfFrames(const float* pfSrc, int iHop, int iNumOfFrames, in
         kxofRealCalcMean(const_cast<float*>(pfSrc + f * iHop), &pfMeans[f], iLength);
 }
 
+void kxoRealCalcMeansOfRanges(const float* pfSrc, const int* piStart, const int* piLength, int iNumOfRanges,
+                              float* pfMeans)
+{
+    kxoAssert(!(pfSrc == 0 || piStart == 0 || piLength == 0 || pfMeans == 0));
+    if (iNumOfRanges < 1)
+        return;
+#if KXO_HAVE_SSE
+    // Only where the table holds this variant's mean, whose arithmetic is reproduced here.
+    if (kxofRealCalcMean == kxofRealCalcMean_AltiVec)
+    {
+        const auto finish = [](const float* pfRange, int iLength, int i, __m128 v4Sum)
+        {
+            float fSum = horizontalSum(v4Sum);
+            for (; i < iLength; i++)
+                fSum += pfRange[i];
+            return fSum / iLength;
+        };
+        const float* pfFirst = pfSrc + piStart[0];
+        const int iFirstLength = piLength[0];
+        kxoAssert(!((iFirstLength <= 0)));
+        __m128 v4First = _mm_setzero_ps();
+        int iFirst = 0;
+        for (int r = 1; r < iNumOfRanges; r++)
+        {
+            const float* pfRange = pfSrc + piStart[r];
+            const int iLength = piLength[r];
+            kxoAssert(!((iLength <= 0)));
+            __m128 v4Sum = _mm_setzero_ps();
+            int i = 0;
+            for (; i + 4 <= iLength; i += 4)
+            {
+                if (iFirst + 4 <= iFirstLength)
+                {
+                    v4First = _mm_add_ps(v4First, _mm_loadu_ps(&pfFirst[iFirst]));
+                    iFirst += 4;
+                }
+                v4Sum = _mm_add_ps(v4Sum, _mm_loadu_ps(&pfRange[i]));
+            }
+            pfMeans[r] = finish(pfRange, iLength, i, v4Sum);
+        }
+        for (; iFirst + 4 <= iFirstLength; iFirst += 4)
+            v4First = _mm_add_ps(v4First, _mm_loadu_ps(&pfFirst[iFirst]));
+        pfMeans[0] = finish(pfFirst, iFirstLength, iFirst, v4First);
+        return;
+    }
+#endif
+    for (int r = 0; r < iNumOfRanges; r++)
+        kxofRealCalcMean(const_cast<float*>(pfSrc + piStart[r]), &pfMeans[r], piLength[r]);
+}
+
 void kxofRealCalcStd_AltiVec(float* pfSrc, float* pfResult, int iLengthAsPowOf4)
 {
     kxoAssert(!(pfSrc == 0 || pfResult == 0));

@@ -193,20 +193,32 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     kxofCompAbs(m_pfMagnitude, pfSpectrum, iNumOfBins);
 
     // Threshold per band: the larger of the mean magnitude and the band's mean (band 0 over its
-    // 28 bins, every later band leaving out its last bin).
-    float fGlobalMean = 0;
-    kxofRealCalcMean(m_pfMagnitude, &fGlobalMean, iNumOfBins);
-    float afThreshold[kNumOfBands];
+    // 28 bins, every later band leaving out its last bin). Range 0 is the whole spectrum, range
+    // b + 1 band b; all means in one call, so that their sums run side by side.
+    int aiStart[kNumOfBands + 1] = {0};
+    int aiLength[kNumOfBands + 1] = {iNumOfBins};
+    int aiRangeOfBand[kNumOfBands];
+    int iNumOfRanges = 1;
     for (int iBand = 0; iBand < kNumOfBands; iBand++)
     {
         const int iLower = kBandEdges[iBand];
         const int iUpper = std::min(iBand + 1 < kNumOfBands ? kBandEdges[iBand + 1] : iNumOfBins, iNumOfBins);
         const int iLength = iBand == 0 ? iUpper - iLower : iUpper - iLower - 1;
-        float fBandMean = 0;
+        aiRangeOfBand[iBand] = iLength > 0 ? iNumOfRanges : -1;
         if (iLength > 0)
-            kxofRealCalcMean(m_pfMagnitude + iLower, &fBandMean, iLength);
-        afThreshold[iBand] = std::max(fGlobalMean, fBandMean);
+        {
+            aiStart[iNumOfRanges] = iLower;
+            aiLength[iNumOfRanges] = iLength;
+            iNumOfRanges++;
+        }
     }
+    float afMeans[kNumOfBands + 1];
+    kxoRealCalcMeansOfRanges(m_pfMagnitude, aiStart, aiLength, iNumOfRanges, afMeans);
+    const float fGlobalMean = afMeans[0];
+    float afThreshold[kNumOfBands];
+    for (int iBand = 0; iBand < kNumOfBands; iBand++)
+        afThreshold[iBand] =
+            std::max(fGlobalMean, aiRangeOfBand[iBand] > 0 ? afMeans[aiRangeOfBand[iBand]] : 0.F);
 
     const bool bCheckFrequency = m_iFrameCount > 0;
     const float fHalfRate = static_cast<float>(m_iSampleRate / 2);

@@ -195,40 +195,40 @@ inline __m128 FiniteOrZero(__m128 v4Samples)
 }
 #endif
 
-void CopyFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+inline float FiniteOrZero(float fSample)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= iNumOfFrames; i += 4)
-        _mm_storeu_ps(pfDest + i, FiniteOrZero(_mm_loadu_ps(pfSrc + i)));
-#endif
-    for (; i < iNumOfFrames; ++i)
-        pfDest[i] = std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+    return std::isfinite(fSample) ? fSample : 0.F;
 }
 
-void AddFiniteSamples(float* pfDest, const float* pfSrc, int iNumOfFrames)
+// pfDest = (pfDest +) channel 0 + channel 1 + ..., the channels added one after another in
+// that order, in one pass over the destination.
+void MixFiniteSamples(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iNumOfFrames, bool bAdd)
 {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= iNumOfFrames; i += 4)
-        _mm_storeu_ps(pfDest + i,
-                      _mm_add_ps(_mm_loadu_ps(pfDest + i), FiniteOrZero(_mm_loadu_ps(pfSrc + i))));
+    {
+        __m128 v4Mix = FiniteOrZero(_mm_loadu_ps(ppfSrc[0] + i));
+        if (bAdd)
+            v4Mix = _mm_add_ps(_mm_loadu_ps(pfDest + i), v4Mix);
+        for (int c = 1; c < iNumOfChannels; ++c)
+            v4Mix = _mm_add_ps(v4Mix, FiniteOrZero(_mm_loadu_ps(ppfSrc[c] + i)));
+        _mm_storeu_ps(pfDest + i, v4Mix);
+    }
 #endif
     for (; i < iNumOfFrames; ++i)
-        pfDest[i] += std::isfinite(pfSrc[i]) ? pfSrc[i] : 0.F;
+    {
+        float fMix = bAdd ? pfDest[i] + FiniteOrZero(ppfSrc[0][i]) : FiniteOrZero(ppfSrc[0][i]);
+        for (int c = 1; c < iNumOfChannels; ++c)
+            fMix += FiniteOrZero(ppfSrc[c][i]);
+        pfDest[i] = fMix;
+    }
 }
 } // namespace
 
 void CryvBEAT3::MixIntoMonoBuffer(float** ppfInputBuffer, int iNumOfFrames, int iWritePos, bool bAdd)
 {
-    float* pfDest = m_pfMonoBuffer + iWritePos;
-    for (int c = 0; c < m_iNumOfChannels; ++c)
-    {
-        if (c == 0 && !bAdd)
-            CopyFiniteSamples(pfDest, ppfInputBuffer[c], iNumOfFrames);
-        else
-            AddFiniteSamples(pfDest, ppfInputBuffer[c], iNumOfFrames);
-    }
+    MixFiniteSamples(m_pfMonoBuffer + iWritePos, ppfInputBuffer, m_iNumOfChannels, iNumOfFrames, bAdd);
 }
 
 void CryvBEAT3::PreAnalyseBlock(float** ppfInputBuffer, int iNumOfFrames)
