@@ -7,6 +7,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Compression of the magnitudes before the flux: log(1 + kfCompression x |X| / N). A strong
@@ -21,6 +25,45 @@ const float kfHopSeconds = .01F;
 bool IsFinite(float f)
 {
     return std::isfinite(f);
+}
+
+// Hops of room after the pitch-class frame, so that the window slides by moving its start and
+// its samples are moved back to the front only once every this many hops.
+const int kiSpareHops = 16;
+
+// pfDest[n] = (0 + channel 0 + channel 1 + ...) x fScale with non-finite samples as 0: the same
+// additions, in the same order, four samples at a time where SSE is available.
+void MixFinite(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iOffset, int iLength,
+               float fScale)
+{
+    int n = 0;
+#if defined(__SSE2__)
+    const __m128i v4Exponent = _mm_set1_epi32(0x7f800000), v4AbsMask = _mm_set1_epi32(0x7fffffff);
+    const __m128 v4Scale = _mm_set1_ps(fScale);
+    for (; n + 4 <= iLength; n += 4)
+    {
+        __m128 v4Sum = _mm_setzero_ps();
+        for (int c = 0; c < iNumOfChannels; ++c)
+        {
+            const __m128 v4X = _mm_loadu_ps(ppfSrc[c] + iOffset + n);
+            // An exponent of all ones (infinity or not a number) makes the magnitude reach 0x7f800000.
+            const __m128i v4IsFinite =
+                _mm_cmplt_epi32(_mm_and_si128(_mm_castps_si128(v4X), v4AbsMask), v4Exponent);
+            v4Sum = _mm_add_ps(v4Sum, _mm_and_ps(v4X, _mm_castsi128_ps(v4IsFinite)));
+        }
+        _mm_storeu_ps(pfDest + n, _mm_mul_ps(v4Sum, v4Scale));
+    }
+#endif
+    for (; n < iLength; ++n)
+    {
+        float fSum = 0.F;
+        for (int c = 0; c < iNumOfChannels; ++c)
+        {
+            const float fSample = ppfSrc[c][iOffset + n];
+            fSum += IsFinite(fSample) ? fSample : 0.F;
+        }
+        pfDest[n] = fSum * fScale;
+    }
 }
 
 // Appends fValue; a full store grows by half its size, at least by iMinStep values. Doubling
@@ -102,7 +145,7 @@ bool CSpectralFluxEnvelope::Create()
     const float fBinWidth = static_cast<float>(m_iSampleRate) / static_cast<float>(m_iFrameLength);
     m_iNumOfBins = std::min(m_iFrameLength / 2, static_cast<int>(kfFluxTopInHz / fBinWidth));
     m_iNumOfLowBins = std::max(2, static_cast<int>(kfLowBandEdgeInHz / fBinWidth) + 1);
-    m_afFrame.assign(static_cast<size_t>(m_iChromaLength), 0.F);
+    m_afFrame.assign(static_cast<size_t>(m_iChromaLength + kiSpareHops * m_iHop), 0.F);
     m_afChromaMagnitude.assign(static_cast<size_t>(m_iChromaLength / 2), 0.F);
     m_afMagnitude.assign(static_cast<size_t>(m_iFrameLength / 2), 0.F);
     for (std::vector<float>& afLogMag : m_afLogMag)
@@ -141,6 +184,7 @@ void CSpectralFluxEnvelope::Reset()
     std::fill(m_afChromaHistory.begin(), m_afChromaHistory.end(), 0.F);
     m_iChromaFrames = 0;
     // Half a pitch-class frame of silence before the signal centres frame f on sample f x hop.
+    m_iFrameStart = 0;
     m_iFill = m_iChromaLength / 2;
     m_iCurrent = 0;
 }
@@ -185,17 +229,7 @@ int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
     for (int i = 0; i < iNumOfFrames;)
     {
         const int iTake = std::min(iNumOfFrames - i, m_iChromaLength - m_iFill);
-        float* pfDest = m_afFrame.data() + m_iFill;
-        for (int n = 0; n < iTake; ++n)
-        {
-            float fSum = 0.F;
-            for (int c = 0; c < m_iNumOfChannels; ++c)
-            {
-                const float fSample = ppfInputBuffer[c][i + n];
-                fSum += IsFinite(fSample) ? fSample : 0.F;
-            }
-            pfDest[n] = fSum * fScale;
-        }
+        MixFinite(Frame() + m_iFill, ppfInputBuffer, m_iNumOfChannels, i, iTake, fScale);
         m_iFill += iTake;
         i += iTake;
         if (m_iFill < m_iChromaLength)
@@ -208,16 +242,20 @@ int CSpectralFluxEnvelope::Process(float** ppfInputBuffer, int iNumOfFrames)
         {
             return CryvBEAT_If::kCreateFailed;
         }
-        std::copy(m_afFrame.begin() + m_iHop, m_afFrame.end(), m_afFrame.begin());
+        m_iFrameStart += m_iHop;
         m_iFill = m_iChromaLength - m_iHop;
+        if (m_iFrameStart + m_iChromaLength > static_cast<int>(m_afFrame.size()))
+        {
+            std::copy(Frame(), Frame() + m_iFill, m_afFrame.begin());
+            m_iFrameStart = 0;
+        }
     }
     return CryvBEAT_If::kNoError;
 }
 
 void CSpectralFluxEnvelope::AnalyseFrame()
 {
-    m_pCFft->kxofFFTMagnitudes(m_afMagnitude.data(),
-                               m_afFrame.data() + (m_iChromaLength - m_iFrameLength) / 2, 0.F);
+    m_pCFft->kxofFFTMagnitudes(m_afMagnitude.data(), Frame() + (m_iChromaLength - m_iFrameLength) / 2, 0.F);
     m_iCurrent ^= 1;
     float* pfLog = m_afLogMag[m_iCurrent].data();
     const float* pfPrevious = m_afLogMag[m_iCurrent ^ 1].data();
@@ -250,7 +288,7 @@ void CSpectralFluxEnvelope::AnalyseFrame()
     }
     if (!bProfileFrame)
         return;
-    m_pCChromaFft->kxofFFTMagnitudes(m_afChromaMagnitude.data(), m_afFrame.data(), 0.F);
+    m_pCChromaFft->kxofFFTMagnitudes(m_afChromaMagnitude.data(), Frame(), 0.F);
     const float fChromaGain = kfCompression / static_cast<float>(m_iChromaLength);
     float afChroma[kNumOfPitchClasses] = {};
     for (int k = 1; k < m_iNumOfChromaBins; ++k)

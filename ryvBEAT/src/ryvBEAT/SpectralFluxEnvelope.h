@@ -102,11 +102,14 @@ private:
     int m_iNumOfBins = 0;    // bins used by the flux (up to about 11 kHz)
     int m_iNumOfLowBins = 0; // bins below the low band edge
     int m_iNumOfChromaBins = 0;
-    int m_iFill = 0; // samples in m_afFrame
+    int m_iFill = 0;       // samples of the current pitch-class frame so far
+    int m_iFrameStart = 0; // where in m_afFrame the current pitch-class frame starts
     CkxofFFT_If* m_pCFft = nullptr;
     CkxofFFT_If* m_pCChromaFft = nullptr;
-    std::vector<float>
-        m_afFrame; // the samples of the current pitch-class frame; the flux frame is its middle
+    // The current pitch-class frame from m_iFrameStart (the flux frame is its middle), with room
+    // to slide on.
+    std::vector<float> m_afFrame;
+    float* Frame() { return m_afFrame.data() + m_iFrameStart; }
     std::vector<float> m_afChromaMagnitude;
     std::vector<float> m_afMagnitude; // spectrum of the current frame
     std::vector<float> m_afLogMag[2]; // compressed spectra of this and the previous frame

@@ -5,6 +5,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // The comb weights of the first four multiples of a period: the bar-level repetitions support a
@@ -46,16 +50,56 @@ bool CTempoPicker::Prepare(int iMaxFrames, float fFrameRate)
     return true;
 }
 
+// Each lag's sum is one chain of dependent additions in a fixed order. Eight lags side by side
+// (four pairs of doubles) keep the adders busy: every lag gets the same products added in the
+// same order as on its own.
 void CTempoPicker::Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
                                  float* pfAcf)
 {
-    for (int iLag = 0; iLag <= iMaxLag; ++iLag)
+    const auto finish = [&](int iLag, double dSum)
+    {
+        const int iCount = iEnd - iBegin - iLag;
+        pfAcf[iLag] = iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
+    };
+    int iLag = 0;
+#if defined(__SSE2__)
+    const __m128 v4Mean = _mm_set1_ps(fMean);
+    for (; iLag + 8 <= iMaxLag + 1; iLag += 8)
+    {
+        __m128d av2Sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        // Up to here every one of the eight lags has its partner sample.
+        const int iCommonEnd = iEnd - (iLag + 7);
+        int t = iBegin;
+        for (; t < iCommonEnd; ++t)
+        {
+            const __m128d v2Lead = _mm_set1_pd(static_cast<double>(pfOnset[t] - fMean));
+            const __m128 v4Low = _mm_sub_ps(_mm_loadu_ps(pfOnset + t + iLag), v4Mean);
+            const __m128 v4High = _mm_sub_ps(_mm_loadu_ps(pfOnset + t + iLag + 4), v4Mean);
+            av2Sum[0] = _mm_add_pd(av2Sum[0], _mm_mul_pd(v2Lead, _mm_cvtps_pd(v4Low)));
+            av2Sum[1] = _mm_add_pd(av2Sum[1], _mm_mul_pd(v2Lead, _mm_cvtps_pd(_mm_movehl_ps(v4Low, v4Low))));
+            av2Sum[2] = _mm_add_pd(av2Sum[2], _mm_mul_pd(v2Lead, _mm_cvtps_pd(v4High)));
+            av2Sum[3] =
+                _mm_add_pd(av2Sum[3], _mm_mul_pd(v2Lead, _mm_cvtps_pd(_mm_movehl_ps(v4High, v4High))));
+        }
+        alignas(16) double adSum[8];
+        for (int k = 0; k < 4; ++k)
+            _mm_store_pd(adSum + 2 * k, av2Sum[k]);
+        // The shorter lags go on a few samples further.
+        for (int j = 0; j < 8; ++j)
+        {
+            double dSum = adSum[j];
+            for (int u = t; u < iEnd - (iLag + j); ++u)
+                dSum += static_cast<double>(pfOnset[u] - fMean) * (pfOnset[u + iLag + j] - fMean);
+            finish(iLag + j, dSum);
+        }
+    }
+#endif
+    for (; iLag <= iMaxLag; ++iLag)
     {
         double dSum = 0.;
-        const int iCount = iEnd - iBegin - iLag;
         for (int t = iBegin; t < iEnd - iLag; ++t)
             dSum += static_cast<double>(pfOnset[t] - fMean) * (pfOnset[t + iLag] - fMean);
-        pfAcf[iLag] = iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F;
+        finish(iLag, dSum);
     }
 }
 

@@ -61,10 +61,13 @@ public:
 
     float GetFrameRate() const { return m_fFrameRate; }
 
-private:
-    // Autocorrelation of pfOnset minus fMean over frames iBegin .. iEnd - 1.
+    // Autocorrelation of pfOnset minus fMean over frames iBegin .. iEnd - 1, lags 0 .. iMaxLag:
+    // each lag's products summed in double precision in frame order, over the frames that have a
+    // partner, divided by their count (0 where there are none).
     static void Autocorrelate(const float* pfOnset, float fMean, int iBegin, int iEnd, int iMaxLag,
                               float* pfAcf);
+
+private:
     static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 

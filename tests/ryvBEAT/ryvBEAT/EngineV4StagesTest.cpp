@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -35,6 +37,33 @@ float PickBpm(const std::vector<float>& afOnset, float fHintBpm)
     EXPECT_TRUE(CPicker.Prepare(static_cast<int>(afOnset.size()), kfFrameRate));
     const float fPeriod = CPicker.PickPeriod(afOnset.data(), static_cast<int>(afOnset.size()), fHintBpm);
     return fPeriod > 0.F ? 60.F * kfFrameRate / fPeriod : 0.F;
+}
+
+// Lags are summed side by side; each must equal the plain sum in frame order bit for bit, also
+// for lags near and beyond the end of a short range.
+TEST(TempoPicker, AutocorrelationEqualsThePlainSumOfEachLag)
+{
+    std::vector<float> afOnset(700);
+    for (size_t t = 0; t < afOnset.size(); ++t)
+        afOnset[t] = std::fabs(std::sin(.37F * static_cast<float>(t))) + 1e-3F * static_cast<float>(t % 17);
+    const float fMean = .61F;
+    for (const auto& aiRange : {std::array<int, 3>{0, 700, 300}, std::array<int, 3>{100, 130, 40},
+                                std::array<int, 3>{5, 20, 7}, std::array<int, 3>{0, 700, 0}})
+    {
+        const int iBegin = aiRange[0], iEnd = aiRange[1], iMaxLag = aiRange[2];
+        std::vector<float> afAcf(static_cast<size_t>(iMaxLag) + 1, -1.F);
+        CTempoPicker::Autocorrelate(afOnset.data(), fMean, iBegin, iEnd, iMaxLag, afAcf.data());
+        for (int iLag = 0; iLag <= iMaxLag; ++iLag)
+        {
+            double dSum = 0.;
+            for (int t = iBegin; t < iEnd - iLag; ++t)
+                dSum += static_cast<double>(afOnset[static_cast<size_t>(t)] - fMean) *
+                        (afOnset[static_cast<size_t>(t + iLag)] - fMean);
+            const int iCount = iEnd - iBegin - iLag;
+            EXPECT_EQ(afAcf[static_cast<size_t>(iLag)], iCount > 0 ? static_cast<float>(dSum / iCount) : 0.F)
+                << "frames " << iBegin << " to " << iEnd << ", lag " << iLag;
+        }
+    }
 }
 
 TEST(TempoPicker, FastPulsesKeepTheirTempo)
