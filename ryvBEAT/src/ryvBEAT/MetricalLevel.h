@@ -97,4 +97,32 @@ public:
     // larger of fAtOne and fAtTwo, and twice fBpm stays at or below fMaxBpm.
     static bool ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
                                    float fMaxBpm);
+
+    // A waltz tracked one beat per bar. Chords last a bar or more, so at the beat level they
+    // change every second, third or fourth beat; when they change after every picked beat about
+    // as much as after every second one, the picked beat is a bar. When the points a third and
+    // two thirds of the way to the next beat carry more onset strength than the midpoints (bass
+    // on one, chords on two and three), the bar holds three beats: the beat is three times as
+    // fast.
+    static constexpr float kfMinChordPerBeatCorrelation = .65F;
+
+    // True when the harmonic change's repetition after one picked beat (fAtOne) reaches
+    // kfMinChordPerBeatCorrelation and that after two (fAtTwo), fThirdsLead (the mean full-band
+    // flux at the thirds over that at the midpoints) exceeds 1 and three times fBpm stays at or
+    // below fMaxBpm.
+    static bool ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsLead, float fBpm,
+                                            float fMaxBpm);
+
+    // Compound meter tracked at the quarter-note level. A bar of 6/8 or 12/8 holds three picked
+    // beats of two eighths each, and its real beats (three eighths) start halfway through the
+    // second: the full band repeats after one and a half picked beats nearly as much as after
+    // one, which in a bar of three real beats falls on the weak off-beat eighths.
+    static constexpr float kfMinDottedRepetition = .3F;
+    static constexpr float kfMinDottedLead = .8F;
+
+    // True when iMarksPerBar is a bar of three beats, the full band's repetition after 1.5 picked
+    // beats (fAtOneAndAHalf) reaches kfMinDottedRepetition and kfMinDottedLead times that after
+    // one (fAtOne), and two thirds of fBpm stay at or above fMinBpm.
+    static bool AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,
+                                        float fMinBpm);
 };

@@ -230,6 +230,60 @@ TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
             << sCase.pcWhat;
 }
 
+TEST(MetricalLevel, ChordsChangingEveryBeatTripleTheTempo)
+{
+    // Repetition of the harmonic change after one and two picked beats, and the thirds' flux over
+    // the midpoints'.
+    struct
+    {
+        const char* pcWhat;
+        float fAtOne, fAtTwo, fThirdsLead, fBpm;
+        bool bTriple;
+    } const asCases[] = {
+        {"fast waltz one in a bar, chords on two and three", .86F, .8F, 4.7F, 70.F, true},
+        {"waltz ramp one in a bar", .71F, .49F, 1.5F, 50.F, true},
+        {"at the threshold", .65F, .65F, 1.1F, 70.F, true},
+        {"chords every second beat", .56F, .73F, 2.F, 66.F, false},
+        {"weaker than after two beats", .7F, .75F, 2.F, 70.F, false},
+        {"midpoints stronger than thirds: not a bar of three", .86F, .8F, .9F, 70.F, false},
+        {"tripled tempo beyond the picker's range", .86F, .8F, 4.7F, 90.F, false},
+        {"no tempo", .86F, .8F, 4.7F, 0.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ChordsEveryBeatAskForTriple(sCase.fAtOne, sCase.fAtTwo, sCase.fThirdsLead,
+                                                              sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bTriple)
+            << sCase.pcWhat;
+}
+
+TEST(MetricalLevel, AccentsAfterABeatAndAHalfTakeTheDottedBeat)
+{
+    // Bars of three picked beats (six marks); the full band's repetition after one and after one
+    // and a half picked beats.
+    struct
+    {
+        const char* pcWhat;
+        int iMarksPerBar;
+        float fAtOne, fAtOneAndAHalf, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {"12/8 at the quarter-note level", 6, .76F, .72F, 126.F, true},
+        {"6/8 arpeggio at the quarter-note level", 6, .58F, .52F, 126.F, true},
+        {"at the lead", 6, .5F, .4F, 126.F, true},
+        {"waltz with even eighths", 6, .49F, .3F, 64.F, false},
+        {"waltz at its beat", 6, .71F, .16F, 90.F, false},
+        {"no clear repetition", 6, .2F, .25F, 126.F, false},
+        {"bars of four beats", 8, .76F, .72F, 126.F, false},
+        {"two thirds of the tempo below the picker's range", 6, .76F, .72F, 58.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::AccentsAskForDottedBeat(sCase.iMarksPerBar, sCase.fAtOne,
+                                                          sCase.fAtOneAndAHalf, sCase.fBpm,
+                                                          CTempoPicker::kfMinBpm),
+                  sCase.bTake)
+            << sCase.pcWhat;
+}
+
 TEST(BeatDynamicProgram, FollowsATempoStep)
 {
     // 20 s at 120 BPM (50 frames), then 20 s at about 140 BPM (43 frames).
