@@ -55,7 +55,7 @@ public:
 
     // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
     // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
-    static constexpr float kfMinSubdivisionShare = .45F;
+    static constexpr float kfMinSubdivisionShare = .4F;
 
     // True when fSubdivisionShare (the smaller share above) reaches kfMinSubdivisionShare and the
     // doubled tempo stays at or below fMaxBpm.

@@ -188,14 +188,20 @@
 //     lags ride on the eighth grid); up to 1.25 a 2/4 ramp 126 -> 168 loses its start (beat F
 //     1.00 -> .93); 1.3 keeps both. 6/8 beat F 89.6 -> 96.3, 12/8 87.8 -> 100, bar length
 //     12/8 60 -> 80. No other piece moves.
-// Result on the 81 pieces: beat F 95.2, CMLt 91.1, AMLt 99.6, Acc1 92.6, Acc2 98.8, downbeat F
-// 88.8, bar length 87.7 (the first 62: 95.6 / 93.5 / 96.8 / 100 / 88.6 / 90.3; the 19 new:
-// 93.9 / 83.3 / 78.9 / 94.7 / 89.7 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 92.4, 6/8
-// 96.3, 12/8 100, 5/4 and 7/8 100; tempo ratios x1 75, x1/2 3, x2 2, other 1 (version 3: beat
+//   - the subdivision share that doubles the tempo (stage 7), measured again: .43 for the 2/4
+//     sirba at half tempo (kick and tuba on both beats, snare and accordion on the off-beat
+//     eighths), .28 or less for every piece at its own tempo; .30 to .43 give the same, .44 and
+//     the former .45 miss it; .40, also within the range the first 41 pieces allowed (.37 to
+//     .56): 2/4 beat F 92.4 -> 96.2, no other piece moves.
+// Result on the 81 pieces: beat F 95.6, CMLt 92.3, AMLt 99.6, Acc1 93.8, Acc2 98.8, downbeat F
+// 89.2, bar length 87.7 (the first 62: 95.6 / 93.5 / 96.8 / 100 / 88.6 / 90.3; the 19 new:
+// 95.6 / 88.6 / 84.2 / 94.7 / 91.0 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 96.2, 6/8
+// 96.3, 12/8 100, 5/4 and 7/8 100; tempo ratios x1 76, x1/2 2, x2 2, other 1 (version 3: beat
 // F 66.5, Acc2 79.0, bar length 42.0). Still wrong: 6/8 son jarocho at 168 whose every second
-// bar is a 3/4 hemiola (at the bar, half tempo), a 2/4 sirba at 224 (half tempo: the 2/4 march
-// at 112 doubles to the same 224), a slow 2/4 hasapiko at 76 and the pop ballad at 64 (both
-// double: even eighths), gypsy jazz at 208 (half), and the two off-beat dance pieces.
+// bar is a 3/4 hemiola (at the bar, half tempo), a slow 2/4 hasapiko at 76 and the pop ballad
+// at 64 (both double: even eighths), gypsy jazz at 208 (half), the two off-beat dance pieces,
+// and the bar length of slow 4/4 and 12/8 voted two beats long and of fast 2/4 voted four (the
+// harmonic change repeats after two beats as much as after four in all of them).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

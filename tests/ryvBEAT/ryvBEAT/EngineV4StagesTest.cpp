@@ -148,7 +148,8 @@ TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
         bool bDouble;
     } const asCases[] = {
         {.56F, 84.F, true},   // every eighth and sixteenth played with weight: fast groove at half tempo
-        {.45F, 84.F, true},   // at the threshold
+        {.43F, 112.F, true},  // fast 2/4 felt one in a bar: beats, off-beat eighths and midpoints
+        {.4F, 84.F, true},    // at the threshold
         {.37F, 126.F, false}, // strong midpoints, light quarter points
         {.1F, 120.F, false},  // ordinary subdivisions
         {.9F, 130.F, false},  // the doubled tempo would leave the picker's range
