@@ -79,7 +79,7 @@ public:
     // where fast 4/4 grooves are played, the other beyond it (or below it). Dotted-quarter
     // beats of 6/8 and slow 2/4 bars with light off-beats have weak midpoints.
     static constexpr float kfMinMidpointShare = .25F;
-    static constexpr float kfMinFastBpm = 150.F;
+    static constexpr float kfMinFastBpm = 156.F;
     static constexpr float kfMaxFastBpm = 212.F;
 
     // True when iMarksPerBar is a bar of two beats, fMidpointShare (the weaker of the midpoints'

@@ -45,7 +45,7 @@
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
-//      where fast 4/4 is played (150-212 BPM: fast 4/4 felt in two), or when the harmonic change
+//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when the harmonic change
 //      repeats clearly more after one and a half beats than after one or two (a fast waltz at
 //      half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
 //      after one and a half beats nearly as much as after one, the beats are the quarter notes
@@ -193,15 +193,19 @@
 //     eighths), .28 or less for every piece at its own tempo; .30 to .43 give the same, .44 and
 //     the former .45 miss it; .40, also within the range the first 41 pieces allowed (.37 to
 //     .56): 2/4 beat F 92.4 -> 96.2, no other piece moves.
-// Result on the 81 pieces: beat F 95.6, CMLt 92.3, AMLt 99.6, Acc1 93.8, Acc2 98.8, downbeat F
+//   - the lowest doubled tempo of fast 4/4 felt in two (stage 7), measured again: the slow 2/4
+//     hasapiko at 76 (even eighths, midpoints .55 of the beats) doubled to 152, while ska and a
+//     twist at 160 need doubling; 153 to 159 give the same, 160.5 loses ska: 156 (was 150).
+//     2/4 beat F 96.2 -> 99.9, no other piece moves.
+// Result on the 81 pieces: beat F 96.1, CMLt 93.5, AMLt 99.6, Acc1 95.1, Acc2 98.8, downbeat F
 // 89.2, bar length 87.7 (the first 62: 95.6 / 93.5 / 96.8 / 100 / 88.6 / 90.3; the 19 new:
-// 95.6 / 88.6 / 84.2 / 94.7 / 91.0 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 96.2, 6/8
-// 96.3, 12/8 100, 5/4 and 7/8 100; tempo ratios x1 76, x1/2 2, x2 2, other 1 (version 3: beat
+// 97.4 / 93.8 / 89.5 / 94.7 / 91.0 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 99.9, 6/8
+// 96.3, 12/8 100, 5/4 and 7/8 100; tempo ratios x1 77, x1/2 2, x2 1, other 1 (version 3: beat
 // F 66.5, Acc2 79.0, bar length 42.0). Still wrong: 6/8 son jarocho at 168 whose every second
-// bar is a 3/4 hemiola (at the bar, half tempo), a slow 2/4 hasapiko at 76 and the pop ballad
-// at 64 (both double: even eighths), gypsy jazz at 208 (half), the two off-beat dance pieces,
-// and the bar length of slow 4/4 and 12/8 voted two beats long and of fast 2/4 voted four (the
-// harmonic change repeats after two beats as much as after four in all of them).
+// bar is a 3/4 hemiola (at the bar, half tempo), the pop ballad at 64 (double: even eighths),
+// gypsy jazz at 208 (half), the two off-beat dance pieces, and the bar length of slow 4/4 and
+// 12/8 voted two beats long and of fast 2/4 voted four (the harmonic change repeats after two
+// beats as much as after four in all of them).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

@@ -198,6 +198,7 @@ TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
         {4, .13F, 96.F, false},  // 6/8 in dotted quarters: nothing halfway between its beats
         {4, .39F, 112.F, false}, // 2/4 march: doubled it would be 224, beyond fast 4/4
         {4, .32F, 72.F, false},  // doubled 144: a moderate tempo, the slower level stays
+        {4, .55F, 76.F, false},  // slow 2/4 with even eighths: doubled 152, below fast 4/4
         {8, .6F, 96.F, false},   // bars of four beats
         {6, .6F, 90.F, false},   // bars of three beats
         {4, .6F, 0.F, false},    // no tempo
