@@ -55,11 +55,11 @@ bool CMetricalLevel::FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThir
            fAtFourThirds >= kfMinTwoBeatLead * fAtPeriod;
 }
 
-bool CMetricalLevel::ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsLead, float fBpm,
-                                                 float fMaxBpm)
+bool CMetricalLevel::ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsOverBeats,
+                                                 float fThirdsOverMidpoints, float fBpm, float fMaxBpm)
 {
     return fBpm > 0.F && 3.F * fBpm <= fMaxBpm && fAtOne >= kfMinChordPerBeatCorrelation &&
-           fAtOne >= fAtTwo && fThirdsLead > 1.F;
+           fAtOne >= fAtTwo && fThirdsOverBeats >= kfMinThirdsShare && fThirdsOverMidpoints > 1.F;
 }
 
 bool CMetricalLevel::AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,

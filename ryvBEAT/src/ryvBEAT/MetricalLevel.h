@@ -104,14 +104,17 @@ public:
     // two thirds of the way to the next beat carry more onset strength than the midpoints (bass
     // on one, chords on two and three), the bar holds three beats: the beat is three times as
     // fast.
+    // The thirds must be played: a bar whose only stroke is its one is rightly counted in bars.
     static constexpr float kfMinChordPerBeatCorrelation = .65F;
+    static constexpr float kfMinThirdsShare = .15F;
 
     // True when the harmonic change's repetition after one picked beat (fAtOne) reaches
-    // kfMinChordPerBeatCorrelation and that after two (fAtTwo), fThirdsLead (the mean full-band
-    // flux at the thirds over that at the midpoints) exceeds 1 and three times fBpm stays at or
-    // below fMaxBpm.
-    static bool ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsLead, float fBpm,
-                                            float fMaxBpm);
+    // kfMinChordPerBeatCorrelation and that after two (fAtTwo), the mean full-band flux at the
+    // thirds reaches kfMinThirdsShare of that at the beats (fThirdsOverBeats) and exceeds that at
+    // the midpoints (fThirdsOverMidpoints above 1), and three times fBpm stays at or below
+    // fMaxBpm.
+    static bool ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsOverBeats,
+                                            float fThirdsOverMidpoints, float fBpm, float fMaxBpm);
 
     // Compound meter tracked at the quarter-note level. A bar of 6/8 or 12/8 holds three picked
     // beats of two eighths each, and its real beats (three eighths) start halfway through the

@@ -39,8 +39,8 @@
 //      beat: two and four real beats repeat, which an even beat's bars never do). Then, when the
 //      harmonic change repeats after one tracked beat clearly and at least as much as after two,
 //      and the points a third and two thirds of the way between beats carry more flux than the
-//      midpoints, the tracked beat is a waltz bar felt one in a bar and the beat is the level
-//      three times as fast. Otherwise, when the
+//      midpoints and a share of the beats', the tracked beat is a waltz bar felt one in a bar
+//      and the beat is the level three times as fast. Otherwise, when the
 //      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
@@ -177,7 +177,11 @@
 //     most .56 for every piece tracked below 84 BPM at its own level (.56 is a 6/8 march whose
 //     chords repeat more after two beats); thresholds .58 to .7 give the same, .75 misses the
 //     ramp. 3/4 beat F 92.0 -> 98.8, downbeat F 95.5 -> 96.8 (the ramp's bar length, right by
-//     accident at 2/3 of the tempo, is now wrong with its beats right: 3/4 bar 92.9 both).
+//     accident at 2/3 of the tempo, is now wrong with its beats right: 3/4 bar 92.9 both). The
+//     thirds carry .42 and .20 of the beats' flux on the two waltzes and .31 to .72 on
+//     synthetic fast waltzes with a stab on two or three, .09 to .12 (the kick's tail) on one
+//     with nothing on two and three, which the rule then tripled (82 -> 246): a share of .15 is
+//     required, no piece of the corpus moves.
 //   - the dotted-beat rule (stage 7), with the local search up to 1.3 instead of 1.4 times the
 //     period: the full band's repetition after 1.5 over that after 1 tracked beat is .90 and
 //     .95 for the two compound pieces at the quarter-note level (a 6/8 arpeggio at 84, a 12/8
@@ -327,8 +331,9 @@ private:
     // the weaker as a share of the stronger (the tracked beats may be the off-beats).
     float MidpointShare(int iNumOfBeats) const;
     // Mean full-band flux at the points a third and two thirds of the way between the first
-    // iNumOfBeats beats of m_aiBeatFrames over that at their midpoints (CMetricalLevel).
-    float ThirdsLead(int iNumOfBeats) const;
+    // iNumOfBeats beats of m_aiBeatFrames over that at the beats and over that at their midpoints
+    // (CMetricalLevel).
+    void ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const;
     // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
     // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
     void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,

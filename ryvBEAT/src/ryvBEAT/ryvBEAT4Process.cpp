@@ -130,8 +130,11 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     const float afChordLags[2] = {fPeriod, 2.F * fPeriod};
     float afChords[2];
     FeatureCorrelation(2, afChordLags, 2, kiHarmonicLagSlack, afChords);
-    if (CMetricalLevel::ChordsEveryBeatAskForTriple(afChords[0], afChords[1], ThirdsLead(iNumOfBeats),
-                                                    m_fOverallTempo, CTempoPicker::kfMaxBpm))
+    float fThirdsOverBeats = 0.F, fThirdsOverMidpoints = 0.F;
+    ThirdsShares(iNumOfBeats, fThirdsOverBeats, fThirdsOverMidpoints);
+    if (CMetricalLevel::ChordsEveryBeatAskForTriple(afChords[0], afChords[1], fThirdsOverBeats,
+                                                    fThirdsOverMidpoints, m_fOverallTempo,
+                                                    CTempoPicker::kfMaxBpm))
         return fPeriod / 3.F;
     if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
@@ -178,18 +181,20 @@ float CryvBEAT4::MidpointShare(int iNumOfBeats) const
     return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
 }
 
-float CryvBEAT4::ThirdsLead(int iNumOfBeats) const
+void CryvBEAT4::ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const
 {
-    double dThirds = 0., dMidpoints = 0.;
+    double dBeats = 0., dThirds = 0., dMidpoints = 0.;
     for (int i = 1; i + 1 < iNumOfBeats; ++i)
     {
         const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
         const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
         dThirds += .5 * (MaxFeatureNear((2 * iBeat + iNext) / 3, 0, kiSubdivisionRadius) +
                          MaxFeatureNear((iBeat + 2 * iNext) / 3, 0, kiSubdivisionRadius));
         dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
     }
-    return dMidpoints > 0. ? static_cast<float>(dThirds / dMidpoints) : 0.F;
+    fOverBeats = dBeats > 0. ? static_cast<float>(dThirds / dBeats) : 0.F;
+    fOverMidpoints = dMidpoints > 0. ? static_cast<float>(dThirds / dMidpoints) : 0.F;
 }
 
 float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const

@@ -235,25 +235,27 @@ TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
 TEST(MetricalLevel, ChordsChangingEveryBeatTripleTheTempo)
 {
     // Repetition of the harmonic change after one and two picked beats, and the thirds' flux over
-    // the midpoints'.
+    // the beats' and over the midpoints'.
     struct
     {
         const char* pcWhat;
-        float fAtOne, fAtTwo, fThirdsLead, fBpm;
+        float fAtOne, fAtTwo, fThirdsOverBeats, fThirdsOverMidpoints, fBpm;
         bool bTriple;
     } const asCases[] = {
-        {"fast waltz one in a bar, chords on two and three", .86F, .8F, 4.7F, 70.F, true},
-        {"waltz ramp one in a bar", .71F, .49F, 1.5F, 50.F, true},
-        {"at the threshold", .65F, .65F, 1.1F, 70.F, true},
-        {"chords every second beat", .56F, .73F, 2.F, 66.F, false},
-        {"weaker than after two beats", .7F, .75F, 2.F, 70.F, false},
-        {"midpoints stronger than thirds: not a bar of three", .86F, .8F, .9F, 70.F, false},
-        {"tripled tempo beyond the picker's range", .86F, .8F, 4.7F, 90.F, false},
-        {"no tempo", .86F, .8F, 4.7F, 0.F, false},
+        {"fast waltz one in a bar, chords on two and three", .86F, .8F, .42F, 4.7F, 70.F, true},
+        {"waltz ramp one in a bar", .71F, .49F, .2F, 1.5F, 50.F, true},
+        {"at the thresholds", .65F, .65F, .15F, 1.1F, 70.F, true},
+        {"chords every second beat", .56F, .73F, .3F, 2.F, 66.F, false},
+        {"weaker than after two beats", .7F, .75F, .3F, 2.F, 70.F, false},
+        {"midpoints stronger than thirds: not a bar of three", .86F, .8F, .3F, .9F, 70.F, false},
+        {"nothing played on the thirds, the kick's tail", .86F, .8F, .12F, 1.18F, 70.F, false},
+        {"tripled tempo beyond the picker's range", .86F, .8F, .42F, 4.7F, 90.F, false},
+        {"no tempo", .86F, .8F, .42F, 4.7F, 0.F, false},
     };
     for (const auto& sCase : asCases)
-        EXPECT_EQ(CMetricalLevel::ChordsEveryBeatAskForTriple(sCase.fAtOne, sCase.fAtTwo, sCase.fThirdsLead,
-                                                              sCase.fBpm, CTempoPicker::kfMaxBpm),
+        EXPECT_EQ(CMetricalLevel::ChordsEveryBeatAskForTriple(
+                      sCase.fAtOne, sCase.fAtTwo, sCase.fThirdsOverBeats, sCase.fThirdsOverMidpoints,
+                      sCase.fBpm, CTempoPicker::kfMaxBpm),
                   sCase.bTriple)
             << sCase.pcWhat;
 }

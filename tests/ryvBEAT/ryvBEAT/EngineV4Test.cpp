@@ -389,6 +389,29 @@ TEST(EngineV4MetricalLevel, CompoundSongsAtTheirDottedQuarterBeat)
     }
 }
 
+TEST(EngineV4MetricalLevel, FastWaltzesWithChordsOnTwoOrThreeAtTheirOwnBeat)
+{
+    // A kick on one and a chord stab on two or on three and nothing else: the tempo picker
+    // prefers the bar (75 to 82 BPM) and the chords change with every bar. With nothing played
+    // on two and three the bar is all there is to count.
+    struct
+    {
+        float fBpm;
+        const char* pcPattern;
+        float fExpectedBpm;
+    } const asCases[] = {{240.F, "K-C", 240.F},
+                         {246.F, "KC-", 246.F},
+                         {225.F, "K-C", 225.F},
+                         {240.F, "K--", 80.F},
+                         {246.F, "K--", 82.F}};
+    for (const auto& sCase : asCases)
+    {
+        const ryvtest::stAnalysis s = AnalyseLevelCase({sCase.fBpm, sCase.pcPattern, 0});
+        EXPECT_NEAR(s.fOverallTempo / sCase.fExpectedBpm, 1.F, .02F)
+            << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+    }
+}
+
 // Dance music whose off-beats are louder than its kicks: open hi-hats twice as loud, with and
 // without an off-beat bass as loud as the kicks. Kicks and the backbeat's snares mark the beats;
 // the tracked beats (the marks of the first downbeat's parity) must lie on them, not between.
