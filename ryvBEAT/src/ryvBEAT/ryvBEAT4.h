@@ -204,6 +204,10 @@
 //   - the local-tempo step cost, measured again with the corpus's eight ramps: 5 / 10 / 20 / 40
 //     give the same, 80 and 160 lose part of the 3/4 ramp (beat F .85 -> .83), 400 the 6/8, 2/4
 //     and 3/4 ramps; 40 kept (no figure would move).
+//   - pitch classes from 150 / 250 Hz up instead of 60 (a bass walking within a chord is no
+//     chord change; the 7/8 pieces take their downbeat on the bass's return to the root):
+//     downbeat F 89.2 -> 90.0 / 87.3, bar length 87.7 -> 85.2 / 84.0 (6/8 and 4/4 bars, at 250
+//     the oberek back to one beat per bar); not taken.
 // Result on the 81 pieces: beat F 96.1, CMLt 93.5, AMLt 99.6, Acc1 95.1, Acc2 98.8, downbeat F
 // 89.2, bar length 87.7 (the first 62: 95.6 / 93.5 / 96.8 / 100 / 88.6 / 90.3; the 19 new:
 // 97.4 / 93.8 / 89.5 / 94.7 / 91.0 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 99.9, 6/8
