@@ -151,6 +151,10 @@ stSong SynthesiseSong(const stSongSpec& sSpec)
                 AddKick(afMono, iPulseStart, iSampleRate, iPulse == 0 ? .6F : .45F);
             else if (cDrum == 'S')
                 AddNoiseBurst(afMono, iPulseStart, iSampleRate, .25F, 25., false, CSource);
+            else if (cDrum == 'C')
+                for (int iNote : aaiChords[iChord])
+                    AddTone(afMono, iPulseStart, static_cast<int>(sSong.dPulsePeriod * .8),
+                            MidiToHz(iNote + 12), iSampleRate, .12F, 4, 6.);
             const int iOffBeat = static_cast<int>(std::lround(dPulseStart + sSong.dPulsePeriod / 2.));
             if (sSpec.fOffBeatHatGain > 0.F)
                 AddNoiseBurst(afMono, iOffBeat, iSampleRate, sSpec.fOffBeatHatGain, 30., true, CSource);

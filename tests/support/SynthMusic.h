@@ -9,9 +9,11 @@ namespace ryvtest
 {
 struct stSongSpec
 {
-    float fPulseBpm = 120.F;       // rate of the pulses that make up a bar, per minute
-    std::string sPattern = "KSKS"; // one letter per pulse: K kick, S snare, - hi-hat only
-    int iHatsPerPulse = 2;         // hi-hat strokes per pulse
+    float fPulseBpm = 120.F; // rate of the pulses that make up a bar, per minute
+    // One letter per pulse: K kick, S snare, C the bar's chord struck an octave up (a short stab),
+    // - hi-hat only.
+    std::string sPattern = "KSKS";
+    int iHatsPerPulse = 2; // hi-hat strokes per pulse
     float fLengthInS = 35.F;
     float fStartInS = .25F; // first bar starts here (silence before)
     int iSampleRate = 44100;

@@ -1,6 +1,7 @@
 """The first evaluation corpus: accompaniment grooves of mma's standard
-library, plus the few written here because the library has none in that meter
-(2/4, 5/4 rock, 7/8) or style (electronic dance music), rendered with the
+library, plus those written here because the library has none in that meter
+(2/4, 5/4 rock, 7/8, 12/8 in eighths) or style (electronic dance music, folk
+dances), rendered with the
 FluidR3 General MIDI soundfont.
 
 This is the development corpus: engines choose their methods and constants on
@@ -11,8 +12,16 @@ slow side stays guarded. Then six pieces of electronic dance music whose
 off-beats carry loud open hats or bass (some louder than the kick), the music
 on which a tracker most easily takes the off-beats for the beats. They use
 grooves and style families that the second corpus does not, so the two still
-share none. New pieces go at the end: a
-piece's seed is its index, and the earlier pieces keep their bytes.
+share none. Then 19 pieces because the compound, triple and duple classes were
+too easy for choosing an engine's rules on: 12/8 in dotted quarters at 54-104
+BPM (doo-wop, soul ballad, swamp pop, triplet pop; the corpus had none), 6/8
+at 112-168 dotted quarters (chacarera, muineira, son jarocho), 3/4 felt one in
+a bar (oberek at 210, jota at 190), a mazurka, a slow nocturne at 64, fast and
+slow 2/4 (sirba at 224, hasapiko at 76) and tempo ramps over 8 to 16 beats in
+12/8, 6/8, 3/4, 2/4, 5/4 and 7/8 (laendler, hasaposerviko, kalamatianos); all
+grooves written here, in style families the second corpus does not use. New
+pieces go at the end: a piece's seed is its index, and the earlier pieces keep
+their bytes.
 
 Every random choice is seeded: mma humanises timing, velocity and voicing
 with Python's random generator, which `SEED` (plus the piece's index) fixes.
@@ -101,6 +110,29 @@ PIECES = [
     _p("electrofunk_4-4_110", "", "4/4", 110, 34, custom="ElectroFunk44"),
     _p("freestyle_4-4_120", "", "4/4", 120, 34, custom="Freestyle44"),
     _p("newbeat_4-4_112", "", "4/4", 112, 34, custom="NewBeat44"),
+    # Added to the development corpus because its compound, triple and duple classes were too easy:
+    # 12/8 shuffles and ballads in dotted quarters, fast 6/8, one-in-a-bar and slow 3/4, fast and
+    # slow 2/4, and tempo ramps in 3/4, 6/8, 2/4, 12/8, 5/4 and 7/8 (grooves written here, in
+    # style families the second corpus does not use).
+    _p("doowop_12-8_66", "", "12/8e", 66, 36, custom="DooWop128"),
+    _p("soulballad_12-8_54", "", "12/8e", 54, 40, custom="SoulBallad128"),
+    _p("swamppop_12-8_84", "", "12/8e", 84, 34, custom="SwampPop128"),
+    _p("tripletpop_12-8_104_pickup1", "", "12/8e", 104, 32, pickup=1, custom="TripletPop128"),
+    _p("doowop_12-8_76_rit", "", "12/8e", 76, 38, custom="DooWop128", changes=[(5, 64, 8)]),
+    _p("chacarera_6-8_132", "", "6/8e", 132, 30, custom="Chacarera68"),
+    _p("muineira_6-8_150_pickup1", "", "6/8e", 150, 30, pickup=1, custom="Muineira68"),
+    _p("sonjarocho_6-8_168", "", "6/8e", 168, 30, custom="SonJarocho68"),
+    _p("chacarera_6-8_112_accel", "", "6/8e", 112, 34, custom="Chacarera68", changes=[(8, 140, 12)]),
+    _p("oberek_3-4_210", "", "3/4", 210, 30, custom="Oberek34"),
+    _p("jota_3-4_190", "", "3/4", 190, 30, custom="Jota34"),
+    _p("mazurka_3-4_138_pickup1", "", "3/4", 138, 32, pickup=1, custom="Mazurka34"),
+    _p("nocturne_3-4_64", "", "3/4", 64, 42, custom="Nocturne34"),
+    _p("landler_3-4_126_accel", "", "3/4", 126, 34, custom="Landler34", changes=[(9, 152, 12)]),
+    _p("sirba_2-4_224", "", "2/4", 224, 30, custom="Sirba24"),
+    _p("hasapiko_2-4_76", "", "2/4", 76, 40, custom="Hasapiko24"),
+    _p("hasaposerviko_2-4_126_accel", "", "2/4", 126, 34, custom="Hasaposerviko24", changes=[(9, 168, 16)]),
+    _p("folk54_5-4_120_rit", "", "5/4", 120, 36, custom="Folk54", changes=[(6, 96, 10)]),
+    _p("kalamatianos_7-8_150_accel", "", "7/8", 150, 34, custom="Kalamatianos78", changes=[(7, 182, 14)]),
 ]
 
 # Chord cycles per meter family; one chord per bar.
@@ -575,5 +607,632 @@ Begin Chord
  Sequence {1 2 70; 3 2 70}
 End
 DefGroove NewBeat44
+""",
+    "DooWop128": """
+SeqClear
+Time 12
+Timesig 12 8
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume mf
+ Sequence {1 0 100; 7 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mf
+ Sequence {4 0 100; 10 0 100}
+End
+Begin Drum-Ride
+ Tone RideCymbal1
+ Volume mp
+ Sequence {1 0 80; 2 0 50; 3 0 55; 4 0 75; 5 0 50; 6 0 55; 7 0 80; 8 0 50; 9 0 55; 10 0 75; 11 0 50; 12 0 55}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 2 1 100; 4 2 3 85; 7 2 5 95; 10 2 6 85}
+End
+Begin Chord
+ Voice Piano1
+ Octave 5
+ Volume mf
+ Sequence {1 4 90; 2 4 60; 3 4 60; 4 4 80; 5 4 60; 6 4 60; 7 4 85; 8 4 60; 9 4 60; 10 4 80; 11 4 60; 12 4 60}
+End
+Begin Chord-Sax
+ Voice TenorSax
+ Octave 4
+ Volume mp
+ Sequence {1 1 70; 7 1 70}
+End
+DefGroove DooWop128
+""",
+    "SoulBallad128": """
+SeqClear
+Time 12
+Timesig 12 8
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Rtime 3
+ Sequence {1 0 100; 6 0 60; 7 0 85}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mf
+ Rtime 3
+ Sequence {4 0 90; 10 0 100}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume p
+ Sequence {1 0 60; 2 0 40; 3 0 45; 4 0 60; 5 0 40; 6 0 45; 7 0 60; 8 0 40; 9 0 45; 10 0 60; 11 0 40; 12 0 45}
+End
+Begin Bass
+ Voice FingeredBass
+ Octave 3
+ Volume f
+ Sequence {1 2 1 100; 6 4 5 70; 7 2 1 90; 12 4 5 70}
+End
+Begin Chord
+ Voice EPiano
+ Octave 5
+ Volume mp
+ Sequence {1 2 80; 4 4 60; 7 2 75; 10 4 60}
+End
+Begin Chord-Organ
+ Voice Organ2
+ Octave 4
+ Volume p
+ Sequence {1 1 60; 7 1 60}
+End
+Begin Arpeggio
+ Voice Strings
+ Octave 5
+ Volume p
+ Sequence {1 4 60; 2 4 45; 3 4 50; 4 4 55; 5 4 45; 6 4 50; 7 4 60; 8 4 45; 9 4 50; 10 4 55; 11 4 45; 12 4 50}
+End
+DefGroove SoulBallad128
+""",
+    "SwampPop128": """
+SeqClear
+Time 12
+Timesig 12 8
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum2
+ Volume f
+ Sequence {1 0 100; 7 0 95}
+End
+Begin Drum-Snare
+ Tone SnareDrum2
+ Volume mf
+ Sequence {4 0 95; 10 0 95; 12 0 50}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume mp
+ Sequence {2 0 60; 3 0 70; 5 0 60; 6 0 70; 8 0 60; 9 0 70; 11 0 60; 12 0 70}
+End
+Begin Bass
+ Voice PickedBass
+ Octave 3
+ Volume f
+ Sequence {1 2 1 100; 3 4 1 70; 4 2 3 90; 6 4 5 70; 7 2 5 95; 9 4 5 70; 10 2 6 90; 12 4 5 70}
+End
+Begin Chord
+ Voice Piano3
+ Octave 5
+ Volume mf
+ Sequence {2 4 80; 3 4 80; 5 4 80; 6 4 80; 8 4 80; 9 4 80; 11 4 80; 12 4 80}
+End
+Begin Chord-Sax
+ Voice BaritoneSax
+ Octave 4
+ Volume mp
+ Sequence {1 2 80; 7 2 80}
+End
+DefGroove SwampPop128
+""",
+    "TripletPop128": """
+SeqClear
+Time 12
+Timesig 12 8
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 6 0 70; 7 0 100}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume f
+ Sequence {4 0 100; 10 0 100}
+End
+Begin Drum-HH
+ Tone ClosedHiHat
+ Volume mp
+ Sequence {1 0 80; 3 0 60; 4 0 80; 6 0 60; 7 0 80; 9 0 60; 10 0 80; 12 0 60}
+End
+Begin Bass
+ Voice FingeredBass
+ Octave 3
+ Volume f
+ Sequence {1 4 1 100; 3 4 1 70; 4 4 5 90; 6 4 5 70; 7 4 1 100; 9 4 1 70; 10 4 5 90; 12 4 3 70}
+End
+Begin Chord
+ Voice SteelGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 2 85; 4 2 70; 7 2 85; 10 2 70}
+End
+DefGroove TripletPop128
+""",
+    "Chacarera68": """
+SeqClear
+Time 6
+Timesig 6 8
+SeqSize 1
+Begin Drum-Bombo
+ Tone LowTom2
+ Volume f
+ Rtime 3
+ Sequence {1 0 100; 3 0 70; 4 0 90; 6 0 60}
+End
+Begin Drum-Rim
+ Tone SideKick
+ Volume mp
+ Rtime 3
+ Sequence {2 0 60; 5 0 70}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 2 1 100; 4 2 5 90}
+End
+Begin Chord
+ Voice NylonGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 4 90; 3 4 70; 4 4 85; 5 4 60; 6 4 70}
+End
+Begin Arpeggio
+ Voice Violin
+ Octave 5
+ Volume mp
+ Sequence {1 4 80; 2 4 60; 3 4 65; 4 4 75; 5 4 60; 6 4 65}
+End
+DefGroove Chacarera68
+""",
+    "Muineira68": """
+SeqClear
+Time 6
+Timesig 6 8
+SeqSize 2
+Begin Drum-Bombo
+ Tone KickDrum2
+ Volume f
+ Sequence {1 0 100; 4 0 90} {1 0 100; 4 0 80; 6 0 60}
+End
+Begin Drum-Caixa
+ Tone SnareDrum2
+ Volume mp
+ Rtime 2
+ Sequence {1 0 90; 2 0 50; 3 0 60; 4 0 85; 5 0 50; 6 0 60} {1 0 90; 2.5 0 50; 3 0 60; 4 0 85; 5.5 0 50; 6 0 60}
+End
+Begin Bass
+ Voice Bassoon
+ Octave 3
+ Volume mf
+ Sequence {1 2 1 100; 4 2 5 85}
+End
+Begin Chord
+ Voice Accordion
+ Octave 5
+ Volume mp
+ Sequence {1 2 80; 4 2 75}
+End
+Begin Arpeggio
+ Voice BagPipe
+ Octave 5
+ Volume mf
+ Sequence {1 4 90; 2 4 70; 3 4 70; 4 4 85; 5 4 70; 6 4 70}
+End
+DefGroove Muineira68
+""",
+    "SonJarocho68": """
+SeqClear
+Time 6
+Timesig 6 8
+SeqSize 2
+Begin Drum-Tarima
+ Tone HighWoodBlock
+ Volume mf
+ Rtime 3
+ Sequence {1 0 90; 2 0 50; 3 0 60; 4 0 90; 5 0 50; 6 0 60} {1 0 90; 2 0 50; 3 0 80; 4 0 50; 5 0 80; 6 0 50}
+End
+Begin Drum-Cajon
+ Tone LowConga
+ Volume mf
+ Sequence {1 0 100; 4 0 90} {1 0 100; 3 0 70; 5 0 70}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 2 1 100; 4 2 5 90} {1 2 1 100; 3 2 5 80; 5 2 1 80}
+End
+Begin Chord
+ Voice SteelGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 4 95; 2 4 55; 3 4 60; 4 4 90; 5 4 55; 6 4 60} {1 4 95; 2 4 50; 3 4 85; 4 4 50; 5 4 85; 6 4 50}
+End
+Begin Arpeggio
+ Voice OrchestralHarp
+ Octave 5
+ Volume mp
+ Sequence {1 4 80; 2 4 60; 3 4 65; 4 4 75; 5 4 60; 6 4 65}
+End
+DefGroove SonJarocho68
+""",
+    "Oberek34": """
+SeqClear
+Time 3
+Timesig 3 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Rtime 3
+ Sequence {1 0 100}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mp
+ Rtime 3
+ Sequence {2 0 60; 3 0 80}
+End
+Begin Bass
+ Voice Tuba
+ Octave 3
+ Volume f
+ Sequence {1 4 1 110}
+End
+Begin Chord
+ Voice Accordion
+ Octave 5
+ Volume mf
+ Sequence {2 8 80; 3 8 85}
+End
+Begin Arpeggio
+ Voice Violin
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.5 8 60; 2 8 70; 2.5 8 60; 3 8 80; 3.5 8 60}
+End
+DefGroove Oberek34
+""",
+    "Jota34": """
+SeqClear
+Time 3
+Timesig 3 4
+SeqSize 1
+Begin Drum-Block
+ Tone HighWoodBlock
+ Volume mf
+ Rtime 3
+ Sequence {1 0 90; 1.5 0 60; 2 0 80; 3 0 80; 3.5 0 60}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume mp
+ Sequence {1 0 80}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 4 1 100; 3 4 5 80}
+End
+Begin Chord
+ Voice NylonGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 4 100; 2 4 80; 3 4 80}
+End
+Begin Arpeggio
+ Voice Banjo
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.5 8 60; 2 8 70; 2.5 8 60; 3 8 75; 3.5 8 60}
+End
+DefGroove Jota34
+""",
+    "Mazurka34": """
+SeqClear
+Time 3
+Timesig 3 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume mf
+ Sequence {1 0 80}
+End
+Begin Drum-Snare
+ Tone SnareDrum2
+ Volume mf
+ Sequence {2 0 100; 3 0 60}
+End
+Begin Bass
+ Voice Cello
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 90}
+End
+Begin Chord
+ Voice Piano2
+ Octave 5
+ Volume mf
+ Sequence {2 4 100; 3 4 70}
+End
+Begin Arpeggio
+ Voice Clarinet
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.75 16 60; 2 4 90; 3 4 70}
+End
+DefGroove Mazurka34
+""",
+    "Nocturne34": """
+SeqClear
+Time 3
+Timesig 3 4
+SeqSize 1
+Begin Drum-Ride
+ Tone RideCymbal1
+ Volume p
+ Sequence {1 0 60; 2 0 40; 3 0 40}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume mf
+ Sequence {1 2 1 90; 3 4 5 60}
+End
+Begin Chord
+ Voice SlowStrings
+ Octave 5
+ Volume mp
+ Sequence {1 2 60}
+End
+Begin Arpeggio
+ Voice Piano1
+ Octave 5
+ Volume mf
+ Sequence {1 8 80; 1.5 8 50; 2 8 60; 2.5 8 50; 3 8 60; 3.5 8 50}
+End
+DefGroove Nocturne34
+""",
+    "Landler34": """
+SeqClear
+Time 3
+Timesig 3 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum2
+ Volume f
+ Sequence {1 0 100}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume p
+ Sequence {2 0 60; 3 0 60}
+End
+Begin Bass
+ Voice Tuba
+ Octave 3
+ Volume f
+ Sequence {1 4 1 100}
+End
+Begin Chord
+ Voice Accordion
+ Octave 5
+ Volume mf
+ Sequence {2 4 80; 3 4 80}
+End
+Begin Arpeggio
+ Voice Clarinet
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.5 8 60; 2 8 70; 2.5 8 60; 3 4 70}
+End
+DefGroove Landler34
+""",
+    "Sirba24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Rtime 3
+ Sequence {1 0 100; 2 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mp
+ Rtime 3
+ Sequence {1.5 0 60; 2.5 0 70}
+End
+Begin Bass
+ Voice Tuba
+ Octave 3
+ Volume f
+ Sequence {1 8 1 100; 2 8 5 90}
+End
+Begin Chord
+ Voice Accordion
+ Octave 5
+ Volume mf
+ Sequence {1.5 8 80; 2.5 8 80}
+End
+Begin Arpeggio
+ Voice Violin
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.5 8 60; 2 8 75; 2.5 8 60}
+End
+DefGroove Sirba24
+""",
+    "Hasapiko24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume mf
+ Sequence {1 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mp
+ Sequence {2 0 70}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume p
+ Sequence {1 0 60; 1.5 0 50; 2 0 60; 2.5 0 50}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 90; 2 4 5 80}
+End
+Begin Chord
+ Voice NylonGuitar
+ Octave 5
+ Volume mp
+ Sequence {1.5 8 70; 2 8 80; 2.5 8 70}
+End
+Begin Arpeggio
+ Voice Banjo
+ Octave 5
+ Volume mp
+ Sequence {1 16 80; 1.25 16 55; 1.5 16 65; 1.75 16 55; 2 16 75; 2.25 16 55; 2.5 16 65; 2.75 16 55}
+End
+DefGroove Hasapiko24
+""",
+    "Hasaposerviko24": """
+SeqClear
+Time 2
+Timesig 2 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 2 0 80}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mp
+ Sequence {1.5 0 60; 2.5 0 70}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 8 1 100; 2 8 5 90}
+End
+Begin Chord
+ Voice SteelGuitar
+ Octave 5
+ Volume mf
+ Sequence {1.5 8 80; 2.5 8 80}
+End
+Begin Arpeggio
+ Voice Banjo
+ Octave 5
+ Volume mp
+ Sequence {1 8 80; 1.5 8 60; 2 8 75; 2.5 8 60}
+End
+DefGroove Hasaposerviko24
+""",
+    "Folk54": """
+SeqClear
+Time 5
+Timesig 5 4
+SeqSize 1
+Begin Drum-Kick
+ Tone KickDrum1
+ Volume f
+ Sequence {1 0 100; 4 0 90}
+End
+Begin Drum-Snare
+ Tone SnareDrum1
+ Volume mp
+ Sequence {3 0 70; 5 0 70}
+End
+Begin Drum-Tamb
+ Tone Tambourine
+ Volume p
+ Sequence {1 0 60; 2 0 50; 3 0 55; 4 0 60; 5 0 50}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume mf
+ Sequence {1 4 1 100; 4 4 5 90}
+End
+Begin Chord
+ Voice SteelGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 4 90; 2 4 60; 3 4 65; 4 4 85; 5 4 60}
+End
+DefGroove Folk54
+""",
+    "Kalamatianos78": """
+SeqClear
+Time 7
+Timesig 7 8
+SeqSize 1
+Begin Drum-Doumbek
+ Tone LowConga
+ Volume f
+ Rtime 3
+ Sequence {1 0 100; 4 0 80; 6 0 80}
+End
+Begin Drum-Tek
+ Tone HighBongo
+ Volume mp
+ Rtime 3
+ Sequence {2 0 50; 3 0 60; 5 0 60; 7 0 60}
+End
+Begin Bass
+ Voice AcousticBass
+ Octave 3
+ Volume f
+ Sequence {1 4 1 100; 4 4 5 85; 6 4 1 85}
+End
+Begin Chord
+ Voice NylonGuitar
+ Octave 5
+ Volume mf
+ Sequence {1 4 90; 4 4 75; 6 4 75}
+End
+Begin Arpeggio
+ Voice Clarinet
+ Octave 5
+ Volume mp
+ Sequence {1 4 80; 2 4 60; 3 4 65; 4 4 75; 5 4 60; 6 4 70; 7 4 60}
+End
+DefGroove Kalamatianos78
 """,
 }

@@ -54,3 +54,18 @@ bool CMetricalLevel::FullBandAsksForTwoThirds(float fAtPeriod, float fAtFourThir
     return fBpm > 0.F && 1.5F * fBpm <= fMaxBpm && fAtFourThirds >= kfMinTwoBeatRepetition &&
            fAtFourThirds >= kfMinTwoBeatLead * fAtPeriod;
 }
+
+bool CMetricalLevel::ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsOverBeats,
+                                                 float fThirdsOverMidpoints, float fBpm, float fMaxBpm)
+{
+    return fBpm > 0.F && 3.F * fBpm <= fMaxBpm && fAtOne >= kfMinChordPerBeatCorrelation &&
+           fAtOne >= fAtTwo && fThirdsOverBeats >= kfMinThirdsShare && fThirdsOverMidpoints > 1.F;
+}
+
+bool CMetricalLevel::AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,
+                                             float fMinBpm)
+{
+    // Six marks are three beats.
+    return iMarksPerBar == 6 && fBpm > 0.F && fBpm * 2.F / 3.F >= fMinBpm &&
+           fAtOneAndAHalf >= kfMinDottedRepetition && fAtOneAndAHalf >= kfMinDottedLead * fAtOne;
+}

@@ -55,7 +55,7 @@ public:
 
     // Mean full-band flux at the midpoints and at the quarter points (the stronger of the two in
     // each beat) as shares of that at the beats; the smaller of the two shares must reach this.
-    static constexpr float kfMinSubdivisionShare = .45F;
+    static constexpr float kfMinSubdivisionShare = .4F;
 
     // True when fSubdivisionShare (the smaller share above) reaches kfMinSubdivisionShare and the
     // doubled tempo stays at or below fMaxBpm.
@@ -79,7 +79,7 @@ public:
     // where fast 4/4 grooves are played, the other beyond it (or below it). Dotted-quarter
     // beats of 6/8 and slow 2/4 bars with light off-beats have weak midpoints.
     static constexpr float kfMinMidpointShare = .25F;
-    static constexpr float kfMinFastBpm = 150.F;
+    static constexpr float kfMinFastBpm = 156.F;
     static constexpr float kfMaxFastBpm = 212.F;
 
     // True when iMarksPerBar is a bar of two beats, fMidpointShare (the weaker of the midpoints'
@@ -97,4 +97,35 @@ public:
     // larger of fAtOne and fAtTwo, and twice fBpm stays at or below fMaxBpm.
     static bool ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
                                    float fMaxBpm);
+
+    // A waltz tracked one beat per bar. Chords last a bar or more, so at the beat level they
+    // change every second, third or fourth beat; when they change after every picked beat about
+    // as much as after every second one, the picked beat is a bar. When the points a third and
+    // two thirds of the way to the next beat carry more onset strength than the midpoints (bass
+    // on one, chords on two and three), the bar holds three beats: the beat is three times as
+    // fast.
+    // The thirds must be played: a bar whose only stroke is its one is rightly counted in bars.
+    static constexpr float kfMinChordPerBeatCorrelation = .65F;
+    static constexpr float kfMinThirdsShare = .15F;
+
+    // True when the harmonic change's repetition after one picked beat (fAtOne) reaches
+    // kfMinChordPerBeatCorrelation and that after two (fAtTwo), the mean full-band flux at the
+    // thirds reaches kfMinThirdsShare of that at the beats (fThirdsOverBeats) and exceeds that at
+    // the midpoints (fThirdsOverMidpoints above 1), and three times fBpm stays at or below
+    // fMaxBpm.
+    static bool ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, float fThirdsOverBeats,
+                                            float fThirdsOverMidpoints, float fBpm, float fMaxBpm);
+
+    // Compound meter tracked at the quarter-note level. A bar of 6/8 or 12/8 holds three picked
+    // beats of two eighths each, and its real beats (three eighths) start halfway through the
+    // second: the full band repeats after one and a half picked beats nearly as much as after
+    // one, which in a bar of three real beats falls on the weak off-beat eighths.
+    static constexpr float kfMinDottedRepetition = .3F;
+    static constexpr float kfMinDottedLead = .8F;
+
+    // True when iMarksPerBar is a bar of three beats, the full band's repetition after 1.5 picked
+    // beats (fAtOneAndAHalf) reaches kfMinDottedRepetition and kfMinDottedLead times that after
+    // one (fAtOne), and two thirds of fBpm stay at or above fMinBpm.
+    static bool AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,
+                                        float fMinBpm);
 };

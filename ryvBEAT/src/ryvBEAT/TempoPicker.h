@@ -10,7 +10,7 @@
 // its beats are there.
 //
 // Local period: the autocorrelation over windows of kfLocalWindowS seconds every
-// kfLocalHopS seconds, searched from 0.7 to 1.4 times the whole-signal period, and a Viterbi
+// kfLocalHopS seconds, searched from 0.7 to 1.3 times the whole-signal period, and a Viterbi
 // path through the windows whose step costs grow with the squared log ratio of neighbouring
 // periods: tempo steps and ramps are followed, single noisy windows are not.
 //
@@ -35,9 +35,11 @@ public:
     static constexpr float kfMinPeriodicity = .1F;
     static constexpr float kfLocalWindowS = 6.F;
     static constexpr float kfLocalHopS = 1.F;
-    // Lag bounds of the local search, as factors of the whole-signal period.
+    // Lag bounds of the local search, as factors of the whole-signal period. Below 4/3: a path
+    // at a dotted-quarter beat must not slide to four eighths, which the eighth grid makes as
+    // periodic; a ramp of a third from one end to the other still fits.
     static constexpr float kfLocalLow = .7F;
-    static constexpr float kfLocalHigh = 1.4F;
+    static constexpr float kfLocalHigh = 1.3F;
 
     // Room for signals of up to iMaxFrames frames at fFrameRate frames per second; false when
     // the buffers cannot be allocated.

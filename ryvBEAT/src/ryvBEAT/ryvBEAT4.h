@@ -24,7 +24,7 @@
 //      factor 1.2 of the tempo it is given, which is how a caller's tempo range acts.
 //   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
 //      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
-//      step cost).
+//      step cost), within 0.7 to 1.3 times the whole-signal period.
 //   5. Beats (BeatDynamicProgram): Ellis-style dynamic program over the onset function with the
 //      local period, between the first and the last clear onset; marks are the beats and the
 //      midpoints between them.
@@ -37,13 +37,20 @@
 //      the full band repeats after 4/3 or 8/3 of the period nearly as much as after one or two
 //      periods (a clave or syncopated groove whose three-eighth figure the prior took for the
 //      beat: two and four real beats repeat, which an even beat's bars never do). Then, when the
+//      harmonic change repeats after one tracked beat clearly and at least as much as after two,
+//      and the points a third and two thirds of the way between beats carry more flux than the
+//      midpoints and a share of the beats', the tracked beat is a waltz bar felt one in a bar
+//      and the beat is the level three times as fast. Otherwise, when the
 //      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
-//      where fast 4/4 is played (150-212 BPM: fast 4/4 felt in two), or when the harmonic change
+//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when the harmonic change
 //      repeats clearly more after one and a half beats than after one or two (a fast waltz at
-//      half tempo). Otherwise, when the harmonic change
+//      half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
+//      after one and a half beats nearly as much as after one, the beats are the quarter notes
+//      of 6/8 or 12/8 and the beat is the dotted quarter (the period 1.5 times as long).
+//      Otherwise, when the harmonic change
 //      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
 //      and the beat is the level half as fast. This runs once without a caller's tempo, so the
 //      initial estimate carries the decision.
@@ -136,7 +143,8 @@
 // limits: a fast 4/4 whose half tempo is as strongly periodic and whose bars the vote makes
 // four of its beats long stays at half tempo (gypsy jazz at 208), a slow ballad with even
 // eighths and arpeggiated chords comes out at double, and 6/8 is reported with dotted-quarter
-// beats, i.e. 4 marks per bar (and a 6/8 arpeggio at 84 at the quarter-note level, x1.5).
+// beats, i.e. 4 marks per bar (and a 6/8 arpeggio at 84 at the quarter-note level, x1.5, mended
+// in the fourth round below).
 // The corpus then grew by 6 pieces of electronic dance music at 110-134 BPM whose off-beats carry
 // loud open hats, bass or both (62 pieces: beat F 94.7, CMLt 91.8, Acc2 98.4, downbeat F 88.6,
 // bar length 90.3; 4/4 beat F 92.9). Four keep their beats on the kicks; two come out with every
@@ -157,6 +165,58 @@
 // are kicks and snares by their timbre, not by their loudness in a band). Synthetic songs at
 // 116-128 BPM whose off-beat open hats are twice as loud as the kicks, with or without an
 // off-beat bass as loud as the kicks, keep their beats on the kicks.
+// Fourth round. The corpus grew to 81 pieces (19 new: 12/8 at 54-104 dotted quarters, 6/8 at
+// 112-168, 3/4 one in a bar at 190-210, a mazurka, a slow 3/4, 2/4 at 76 and 224, tempo ramps
+// in 12/8, 6/8, 3/4, 2/4, 5/4 and 7/8) because its compound, triple and duple classes were too
+// easy. Before this round, on all 81: beat F 92.5, CMLt 86.4, Acc1 88.9, Acc2 96.3, downbeat F
+// 88.2, bar length 86.4 (the 19 new: 85.6 / 68.4 / 68.4 / 89.5 / 86.9 / 73.7); per meter beat F
+// 4/4 92.9, 3/4 92.0, 2/4 92.4, 6/8 89.6, 12/8 87.8, 5/4 and 7/8 100. Steps, each measured on
+// every meter class:
+//   - the one-in-a-bar rule (stage 7): harmonic change after one tracked beat .86 and .71 for the
+//     two waltzes tracked one beat per bar (oberek at 210, a laendler ramp 126 -> 152), and at
+//     most .56 for every piece tracked below 84 BPM at its own level (.56 is a 6/8 march whose
+//     chords repeat more after two beats); thresholds .58 to .7 give the same, .75 misses the
+//     ramp. 3/4 beat F 92.0 -> 98.8, downbeat F 95.5 -> 96.8 (the ramp's bar length, right by
+//     accident at 2/3 of the tempo, is now wrong with its beats right: 3/4 bar 92.9 both). The
+//     thirds carry .42 and .20 of the beats' flux on the two waltzes and .31 to .72 on
+//     synthetic fast waltzes with a stab on two or three, .09 to .12 (the kick's tail) on one
+//     with nothing on two and three, which the rule then tripled (82 -> 246): a share of .15 is
+//     required, no piece of the corpus moves.
+//   - the dotted-beat rule (stage 7), with the local search up to 1.3 instead of 1.4 times the
+//     period: the full band's repetition after 1.5 over that after 1 tracked beat is .90 and
+//     .95 for the two compound pieces at the quarter-note level (a 6/8 arpeggio at 84, a 12/8
+//     swamp pop at 84) and .61 or less for every piece with bars of three tracked beats at its
+//     own level (fast waltzes at half tempo, 1.08 to 1.24, are doubled by the rule before);
+//     leads .65 to .8 give the same, .9 misses the arpeggio. Up to 1.4 times the period the
+//     local path slides from the dotted quarter to 4/3 of it (63 BPM, four eighths; both
+//     lags ride on the eighth grid); up to 1.25 a 2/4 ramp 126 -> 168 loses its start (beat F
+//     1.00 -> .93); 1.3 keeps both. 6/8 beat F 89.6 -> 96.3, 12/8 87.8 -> 100, bar length
+//     12/8 60 -> 80. No other piece moves.
+//   - the subdivision share that doubles the tempo (stage 7), measured again: .43 for the 2/4
+//     sirba at half tempo (kick and tuba on both beats, snare and accordion on the off-beat
+//     eighths), .28 or less for every piece at its own tempo; .30 to .43 give the same, .44 and
+//     the former .45 miss it; .40, also within the range the first 41 pieces allowed (.37 to
+//     .56): 2/4 beat F 92.4 -> 96.2, no other piece moves.
+//   - the lowest doubled tempo of fast 4/4 felt in two (stage 7), measured again: the slow 2/4
+//     hasapiko at 76 (even eighths, midpoints .55 of the beats) doubled to 152, while ska and a
+//     twist at 160 need doubling; 153 to 159 give the same, 160.5 loses ska: 156 (was 150).
+//     2/4 beat F 96.2 -> 99.9, no other piece moves.
+//   - the local-tempo step cost, measured again with the corpus's eight ramps: 5 / 10 / 20 / 40
+//     give the same, 80 and 160 lose part of the 3/4 ramp (beat F .85 -> .83), 400 the 6/8, 2/4
+//     and 3/4 ramps; 40 kept (no figure would move).
+//   - pitch classes from 150 / 250 Hz up instead of 60 (a bass walking within a chord is no
+//     chord change; the 7/8 pieces take their downbeat on the bass's return to the root):
+//     downbeat F 89.2 -> 90.0 / 87.3, bar length 87.7 -> 85.2 / 84.0 (6/8 and 4/4 bars, at 250
+//     the oberek back to one beat per bar); not taken.
+// Result on the 81 pieces: beat F 96.1, CMLt 93.5, AMLt 99.6, Acc1 95.1, Acc2 98.8, downbeat F
+// 89.2, bar length 87.7 (the first 62: 95.6 / 93.5 / 96.8 / 100 / 88.6 / 90.3; the 19 new:
+// 97.4 / 93.8 / 89.5 / 94.7 / 91.0 / 78.9); per meter beat F 4/4 92.9, 3/4 98.8, 2/4 99.9, 6/8
+// 96.3, 12/8 100, 5/4 and 7/8 100; tempo ratios x1 77, x1/2 2, x2 1, other 1 (version 3: beat
+// F 66.5, Acc2 79.0, bar length 42.0). Still wrong: 6/8 son jarocho at 168 whose every second
+// bar is a 3/4 hemiola (at the bar, half tempo), the pop ballad at 64 (double: even eighths),
+// gypsy jazz at 208 (half), the two off-beat dance pieces, and the bar length of slow 4/4 and
+// 12/8 voted two beats long and of fast 2/4 voted four (the harmonic change repeats after two
+// beats as much as after four in all of them).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
@@ -277,6 +337,10 @@ private:
     // Mean full-band flux at the midpoints between the first iNumOfBeats beats and at the beats:
     // the weaker as a share of the stronger (the tracked beats may be the off-beats).
     float MidpointShare(int iNumOfBeats) const;
+    // Mean full-band flux at the points a third and two thirds of the way between the first
+    // iNumOfBeats beats of m_aiBeatFrames over that at the beats and over that at their midpoints
+    // (CMetricalLevel).
+    void ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const;
     // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
     // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
     void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,

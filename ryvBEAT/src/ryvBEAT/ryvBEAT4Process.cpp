@@ -126,6 +126,16 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         fPeriod *= 2.F / 3.F;
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
     BuildTrackedList(iNumOfBeats, 0, true);
+    // Before the bar-length rule, which would only double a waltz tracked one beat per bar.
+    const float afChordLags[2] = {fPeriod, 2.F * fPeriod};
+    float afChords[2];
+    FeatureCorrelation(2, afChordLags, 2, kiHarmonicLagSlack, afChords);
+    float fThirdsOverBeats = 0.F, fThirdsOverMidpoints = 0.F;
+    ThirdsShares(iNumOfBeats, fThirdsOverBeats, fThirdsOverMidpoints);
+    if (CMetricalLevel::ChordsEveryBeatAskForTriple(afChords[0], afChords[1], fThirdsOverBeats,
+                                                    fThirdsOverMidpoints, m_fOverallTempo,
+                                                    CTempoPicker::kfMaxBpm))
+        return fPeriod / 3.F;
     if (CMetricalLevel::ShouldDoubleTempo(m_sMeter.iMarksPerBar, m_fOverallTempo, CTempoPicker::kfMaxBpm) ||
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
                                                  CTempoPicker::kfMaxBpm))
@@ -139,6 +149,13 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     if (CMetricalLevel::ChordsAskForDouble(afHalfBar[0], afHalfBar[1], afHalfBar[2], m_fOverallTempo,
                                            CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
+    // After the fast-waltz rule: a waltz at half tempo also repeats after one and a half beats.
+    const float afDottedLags[2] = {fPeriod, 1.5F * fPeriod};
+    float afDotted[2];
+    FeatureCorrelation(0, afDottedLags, 2, kiLowLagSlack, afDotted);
+    if (CMetricalLevel::AccentsAskForDottedBeat(m_sMeter.iMarksPerBar, afDotted[0], afDotted[1],
+                                                m_fOverallTempo, CTempoPicker::kfMinBpm))
+        return 1.5F * fPeriod;
     const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];
     for (int k = 0; k < iNumOfLags; ++k)
@@ -162,6 +179,22 @@ float CryvBEAT4::MidpointShare(int iNumOfBeats) const
     }
     const double dStronger = std::max(dBeats, dMidpoints);
     return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
+}
+
+void CryvBEAT4::ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const
+{
+    double dBeats = 0., dThirds = 0., dMidpoints = 0.;
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
+    {
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
+        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
+        dThirds += .5 * (MaxFeatureNear((2 * iBeat + iNext) / 3, 0, kiSubdivisionRadius) +
+                         MaxFeatureNear((iBeat + 2 * iNext) / 3, 0, kiSubdivisionRadius));
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+    }
+    fOverBeats = dBeats > 0. ? static_cast<float>(dThirds / dBeats) : 0.F;
+    fOverMidpoints = dMidpoints > 0. ? static_cast<float>(dThirds / dMidpoints) : 0.F;
 }
 
 float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const

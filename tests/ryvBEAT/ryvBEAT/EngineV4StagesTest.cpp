@@ -177,7 +177,8 @@ TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
         bool bDouble;
     } const asCases[] = {
         {.56F, 84.F, true},   // every eighth and sixteenth played with weight: fast groove at half tempo
-        {.45F, 84.F, true},   // at the threshold
+        {.43F, 112.F, true},  // fast 2/4 felt one in a bar: beats, off-beat eighths and midpoints
+        {.4F, 84.F, true},    // at the threshold
         {.37F, 126.F, false}, // strong midpoints, light quarter points
         {.1F, 120.F, false},  // ordinary subdivisions
         {.9F, 130.F, false},  // the doubled tempo would leave the picker's range
@@ -226,6 +227,7 @@ TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
         {4, .13F, 96.F, false},  // 6/8 in dotted quarters: nothing halfway between its beats
         {4, .39F, 112.F, false}, // 2/4 march: doubled it would be 224, beyond fast 4/4
         {4, .32F, 72.F, false},  // doubled 144: a moderate tempo, the slower level stays
+        {4, .55F, 76.F, false},  // slow 2/4 with even eighths: doubled 152, below fast 4/4
         {8, .6F, 96.F, false},   // bars of four beats
         {6, .6F, 90.F, false},   // bars of three beats
         {4, .6F, 0.F, false},    // no tempo
@@ -256,6 +258,62 @@ TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
         EXPECT_EQ(CMetricalLevel::ChordsAskForDouble(sCase.fAtOne, sCase.fAtOneAndAHalf, sCase.fAtTwo,
                                                      sCase.fBpm, CTempoPicker::kfMaxBpm),
                   sCase.bDouble)
+            << sCase.pcWhat;
+}
+
+TEST(MetricalLevel, ChordsChangingEveryBeatTripleTheTempo)
+{
+    // Repetition of the harmonic change after one and two picked beats, and the thirds' flux over
+    // the beats' and over the midpoints'.
+    struct
+    {
+        const char* pcWhat;
+        float fAtOne, fAtTwo, fThirdsOverBeats, fThirdsOverMidpoints, fBpm;
+        bool bTriple;
+    } const asCases[] = {
+        {"fast waltz one in a bar, chords on two and three", .86F, .8F, .42F, 4.7F, 70.F, true},
+        {"waltz ramp one in a bar", .71F, .49F, .2F, 1.5F, 50.F, true},
+        {"at the thresholds", .65F, .65F, .15F, 1.1F, 70.F, true},
+        {"chords every second beat", .56F, .73F, .3F, 2.F, 66.F, false},
+        {"weaker than after two beats", .7F, .75F, .3F, 2.F, 70.F, false},
+        {"midpoints stronger than thirds: not a bar of three", .86F, .8F, .3F, .9F, 70.F, false},
+        {"nothing played on the thirds, the kick's tail", .86F, .8F, .12F, 1.18F, 70.F, false},
+        {"tripled tempo beyond the picker's range", .86F, .8F, .42F, 4.7F, 90.F, false},
+        {"no tempo", .86F, .8F, .42F, 4.7F, 0.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::ChordsEveryBeatAskForTriple(
+                      sCase.fAtOne, sCase.fAtTwo, sCase.fThirdsOverBeats, sCase.fThirdsOverMidpoints,
+                      sCase.fBpm, CTempoPicker::kfMaxBpm),
+                  sCase.bTriple)
+            << sCase.pcWhat;
+}
+
+TEST(MetricalLevel, AccentsAfterABeatAndAHalfTakeTheDottedBeat)
+{
+    // Bars of three picked beats (six marks); the full band's repetition after one and after one
+    // and a half picked beats.
+    struct
+    {
+        const char* pcWhat;
+        int iMarksPerBar;
+        float fAtOne, fAtOneAndAHalf, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {"12/8 at the quarter-note level", 6, .76F, .72F, 126.F, true},
+        {"6/8 arpeggio at the quarter-note level", 6, .58F, .52F, 126.F, true},
+        {"at the lead", 6, .5F, .4F, 126.F, true},
+        {"waltz with even eighths", 6, .49F, .3F, 64.F, false},
+        {"waltz at its beat", 6, .71F, .16F, 90.F, false},
+        {"no clear repetition", 6, .2F, .25F, 126.F, false},
+        {"bars of four beats", 8, .76F, .72F, 126.F, false},
+        {"two thirds of the tempo below the picker's range", 6, .76F, .72F, 58.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::AccentsAskForDottedBeat(sCase.iMarksPerBar, sCase.fAtOne,
+                                                          sCase.fAtOneAndAHalf, sCase.fBpm,
+                                                          CTempoPicker::kfMinBpm),
+                  sCase.bTake)
             << sCase.pcWhat;
 }
 

@@ -360,6 +360,58 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
     }
 }
 
+TEST(EngineV4MetricalLevel, CompoundSongsAtTheirDottedQuarterBeat)
+{
+    // Pulses are eighths, three to a beat: kicks and snares on the beats, chord stabs on the two
+    // eighths after each and a hi-hat on every eighth (12/8 and 6/8). Their quarter-note level
+    // (two eighths) lies nearest the tempo prior's centre. Beside them, waltzes whose chords sit
+    // on beats two and three, slow and fast, stay at their own beat and bar.
+    struct
+    {
+        float fBpm; // of the pulses
+        const char* pcPattern;
+        int iHatsPerPulse, iPulsesPerBeat;
+    } const asCases[] = {{252.F, "KCCSCCKCCSCC", 1, 3},
+                         {252.F, "KCCSCC", 1, 3},
+                         {288.F, "KCCSCC", 1, 3},
+                         {66.F, "KCC", 1, 1},
+                         {210.F, "KCC", 1, 1}};
+    for (const auto& sCase : asCases)
+    {
+        const ryvtest::stAnalysis s = AnalyseLevelCase({sCase.fBpm, sCase.pcPattern, sCase.iHatsPerPulse});
+        const float fBeatBpm = sCase.fBpm / static_cast<float>(sCase.iPulsesPerBeat);
+        EXPECT_NEAR(s.fOverallTempo / fBeatBpm, 1.F, .02F)
+            << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+        // Two marks per beat.
+        EXPECT_EQ(s.iTimeSignatureIdx,
+                  2 * static_cast<int>(std::string(sCase.pcPattern).size()) / sCase.iPulsesPerBeat)
+            << sCase.fBpm << " " << sCase.pcPattern;
+    }
+}
+
+TEST(EngineV4MetricalLevel, FastWaltzesWithChordsOnTwoOrThreeAtTheirOwnBeat)
+{
+    // A kick on one and a chord stab on two or on three and nothing else: the tempo picker
+    // prefers the bar (75 to 82 BPM) and the chords change with every bar. With nothing played
+    // on two and three the bar is all there is to count.
+    struct
+    {
+        float fBpm;
+        const char* pcPattern;
+        float fExpectedBpm;
+    } const asCases[] = {{240.F, "K-C", 240.F},
+                         {246.F, "KC-", 246.F},
+                         {225.F, "K-C", 225.F},
+                         {240.F, "K--", 80.F},
+                         {246.F, "K--", 82.F}};
+    for (const auto& sCase : asCases)
+    {
+        const ryvtest::stAnalysis s = AnalyseLevelCase({sCase.fBpm, sCase.pcPattern, 0});
+        EXPECT_NEAR(s.fOverallTempo / sCase.fExpectedBpm, 1.F, .02F)
+            << sCase.fBpm << " " << sCase.pcPattern << ": " << s.fOverallTempo;
+    }
+}
+
 // Dance music whose off-beats are louder than its kicks: open hi-hats twice as loud, with and
 // without an off-beat bass as loud as the kicks. Kicks and the backbeat's snares mark the beats;
 // the tracked beats (the marks of the first downbeat's parity) must lie on them, not between.
