@@ -16,6 +16,8 @@ point, as version 4 of the engine reads its envelope.
   kick      low100 minus half of body: a low rise without a bass note's harmonics
   snare     mid minus half of high: a mid-band burst that is not mostly hats
   noise     mid times the spectral flatness at 1-5 kHz: a broadband burst, not a tone
+  short     full times the share of the frame's energy gone 80 ms later: a stroke that stops
+            (kick, snare, clap), not a held bass note or open hat
   drop      rise of the 30-300 Hz energy times the fall of its centroid, from 93 ms transforms
             every 40 ms (the engine's pitch-class transforms): a kick's falling pitch
 """
@@ -61,15 +63,19 @@ def features(x, sr):
          "body": band(150, 500), "mid": band(1000, 5000), "high": band(6000, 11000)}
     f["kick"] = np.maximum(0.0, f["low100"] - 0.5 * f["body"])
     f["snare"] = np.maximum(0.0, f["mid"] - 0.5 * f["high"])
+    energy = (mag[:, hz > 0] ** 2).sum(axis=1) + 1e-9
+    later = np.concatenate([energy[8:], np.full(8, energy[-1])])
+    peak = np.maximum(energy, np.concatenate([energy[1:], energy[-1:]]))
+    f["short"] = f["full"] * np.clip(1.0 - later / peak, 0.0, 1.0)
     power = mag[:, (hz >= 1000) & (hz < 5000)] ** 2 + 1e-12
     f["noise"] = f["mid"] * np.exp(np.log(power).mean(axis=1)) / power.mean(axis=1)
 
     long_mag = spectra(x, LONG, hop, 4)
     long_hz = np.arange(long_mag.shape[1]) * sr / LONG
     low = long_mag[:, (long_hz >= 30) & (long_hz < 300)] ** 2
-    energy = low.sum(axis=1) + 1e-6
-    centroid = (low * long_hz[(long_hz >= 30) & (long_hz < 300)]).sum(axis=1) / energy
-    energy_rise = np.maximum(0.0, np.log(energy / np.concatenate([energy[:1], energy[:-1]])))
+    low_energy = low.sum(axis=1) + 1e-6
+    centroid = (low * long_hz[(long_hz >= 30) & (long_hz < 300)]).sum(axis=1) / low_energy
+    energy_rise = np.maximum(0.0, np.log(low_energy / np.concatenate([low_energy[:1], low_energy[:-1]])))
     pitch_fall = np.maximum(0.0, np.log(centroid / np.concatenate([centroid[1:], centroid[-1:]])))
     drop = np.zeros(len(f["full"]))
     drop[0::4] = (energy_rise * pitch_fall)[: len(drop[0::4])]

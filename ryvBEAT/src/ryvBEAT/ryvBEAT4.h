@@ -239,9 +239,14 @@
 // part instead of half: the same or worse (4 with weight 6 mends both dance pieces and loses ten
 // others). Kick-ness in the downbeat choice (weight 1 / 2 / 4): bossa at 1, the electro-funk
 // piece only from 2 with five others lost. Falling pitch (weight 1 to 5): the electro-funk
-// piece never moves, hi-NRG goes to its off-beats from 1 (ska to half tempo), both bossas by 3. Not taken: no
-// timbre feature of these separates the two pieces from the grooves whose off-beats carry kicks
-// or Latin figures, and the envelope and MeterVote stay as they were.
+// piece never moves, hi-NRG goes to its off-beats from 1 (ska to half tempo), both bossas by 3.
+// Short strokes (full-band flux times the share of the frame's energy gone 80 ms later: kicks,
+// snares and claps stop, held bass notes and open hats do not): 2.8 on the eurodance piece, .64
+// on the electro-funk piece, .22 to .35 on bebop, calypso and hasaposerviko (short off-beat
+// strokes); as a parity weight 1 or 2 sends ska to half tempo (the meter vote decides its
+// metrical level), 8 mends the eurodance piece and loses calypso, hasaposerviko and bebop. Not
+// taken: no timbre feature of these separates the two pieces from the grooves whose off-beats
+// carry kicks, short strokes or Latin figures, and the envelope and MeterVote stay as they were.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
