@@ -217,6 +217,36 @@
 // gypsy jazz at 208 (half), the two off-beat dance pieces, and the bar length of slow 4/4 and
 // 12/8 voted two beats long and of fast 2/4 voted four (the harmonic change repeats after two
 // beats as much as after four in all of them).
+// Fifth round: which strokes are beats by their timbre (bench/eval/offbeat_timbre.py, every
+// piece of the 81, mean at the true beats over mean at the midpoints). Candidates: kick-ness
+// (rise below 100 Hz minus half that at 150-500 Hz, where an off-beat bass note has its
+// harmonics), snare-ness (rise at 1-5 kHz minus half that above 6 kHz, where hats are), a
+// broadband burst (rise at 1-5 kHz times the spectral flatness there) and a falling pitch (rise
+// of the 30-300 Hz energy times the fall of its centroid, from the pitch-class transforms every
+// fourth frame). Per meter class every one of them points to the beats (median ratio 1.8 or
+// more; 4/4 2.2 to 3.1). On the eurodance piece every one points to the off-beats (.00 to .54:
+// its soft kick raises no low-band energy under the held off-beat bass, and its hats carry more
+// 1-5 kHz noise than its backbeat snare); on the electro-funk piece only kick-ness (5.1) and
+// falling pitch (3.4) point to the beats, snare-ness and burst .93 and .87. Against them: kicks
+// really on off-beats (bossa at 132 and 120: kick on two-and and four-and, ratios .64 and .47 to
+// .96; eight-beat, new beat, 5/4 rock with bass or kick on off-beat eighths, kick-ness .42 to
+// .67), and clave, timbales and surdo on the off-beats of rhumba, beguine, salsa and frevo
+// (snare-ness .72 and .80, burst .70 and .81; their alternation every second beat points to the
+// off-beats there as the full band's does). Tried in the engine, added to MeterVote's parity
+// salience over its mean: kick-ness with weight 2 moves nothing; 3 or 4 mends the electro-funk
+// piece and sends bossa at 132 and new beat to their off-beats (beat F 96.1 -> 94.8, 4/4 92.9 ->
+// 90.3); 6 loses 8beat twice, 5/4 rock and folk rock as well; 1, 2 or 4 times the 150-500 Hz
+// part instead of half: the same or worse (4 with weight 6 mends both dance pieces and loses ten
+// others). Kick-ness in the downbeat choice (weight 1 / 2 / 4): bossa at 1, the electro-funk
+// piece only from 2 with five others lost. Falling pitch (weight 1 to 5): the electro-funk
+// piece never moves, hi-NRG goes to its off-beats from 1 (ska to half tempo), both bossas by 3.
+// Short strokes (full-band flux times the share of the frame's energy gone 80 ms later: kicks,
+// snares and claps stop, held bass notes and open hats do not): 2.8 on the eurodance piece, .64
+// on the electro-funk piece, .22 to .35 on bebop, calypso and hasaposerviko (short off-beat
+// strokes); as a parity weight 1 or 2 sends ska to half tempo (the meter vote decides its
+// metrical level), 8 mends the eurodance piece and loses calypso, hasaposerviko and bebop. Not
+// taken: no timbre feature of these separates the two pieces from the grooves whose off-beats
+// carry kicks, short strokes or Latin figures, and the envelope and MeterVote stay as they were.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
