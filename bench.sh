@@ -4,7 +4,8 @@
 #   2. builds the command-line analyser `ryvbeat` and every Google Benchmark executable,
 #   3. generates the corpora (MIDI from mma, audio from fluidsynth, ground truth from the MIDI; every
 #      random choice seeded) and checks every render against the checksums stored with the corpus:
-#      gm-grooves (the corpus engines are tuned on) and groove-lab (kept apart, for reporting only),
+#      gm-grooves and gm-drift (the corpora engines are tuned on) and groove-lab (kept apart, for
+#      reporting only),
 #   4. runs our engine (every version the analyser offers: 4 where built in, 3 and 0) and the peers
 #      (aubio, the QM bar-and-beat tracker, Essentia's RhythmExtractor2013 and music-tempo) over
 #      them, interleaved and timed, plus silence and noise,
@@ -41,6 +42,7 @@ py=/usr/bin/python3
 # The project's packages plus the peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our
 # host, which reads audio with libsndfile), and Node for the npm peers.
 eval_packages=(mma fluidsynth fluid-soundfont-gm timgm6mb-soundfont python3-mir-eval python3-mido aubio-tools
+               musescore-general-soundfont-small
                python3-aubio python3-matplotlib python3-numpy libqm-dsp-dev libsndfile1-dev)
 command -v node >/dev/null || eval_packages+=(nodejs)
 command -v npm >/dev/null || eval_packages+=(npm)

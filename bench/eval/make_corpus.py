@@ -55,6 +55,11 @@ DEFAULT_EFFECTS = ["synth.reverb.active=1", "synth.chorus.active=1"]
 # A note's random shift is cut at this many standard deviations: a rare draw
 # of the normal distribution would move it further than any player would.
 JITTER_LIMIT_SIGMAS = 2.5
+# A tempo drift moves in segments of one of these lengths (bars, a seeded
+# choice), each a linear ramp: slow enough to be rubato, not a tempo change.
+DRIFT_SEGMENT_BARS = (2, 3, 4)
+# Names the drift's random stream among a piece's seeded generators.
+DRIFT_STREAM = 7
 
 
 def effects(corpus):
@@ -207,6 +212,33 @@ def first_note_s(mid, tempo_map):
     return tempo_map.seconds(first)
 
 
+def tempo_drift(corpus, piece, index, n_bars):
+    """A slow seeded drift of the tempo, as a band that is not clicked to a
+    grid plays: segments of DRIFT_SEGMENT_BARS bars, each ramping linearly
+    to the written tempo (or the tempo of the last change) moved by a uniform
+    draw within +-drift_pct percent. A segment never runs into a tempo change
+    nor starts inside its ramp, so the written changes stay as they are.
+    Returns {bar: (musical tempo, ramp length in musical beats)}."""
+    # Its own generator, apart from mma's and from the note jitter's.
+    rng = np.random.default_rng([corpus.SEED, index, DRIFT_STREAM])
+    change_bars = sorted(bar for bar, _, _ in piece.changes)
+    drifts, bar = {}, 1
+    while bar <= n_bars:
+        length = int(rng.choice(DRIFT_SEGMENT_BARS))
+        nominal, busy_until = piece.tempo, 0
+        for change_bar, tempo, ramp in piece.changes:
+            if change_bar <= bar:
+                nominal = tempo
+                busy_until = change_bar + math.ceil(ramp / piece.bpb)
+        following = [b for b in change_bars if b > bar]
+        end = min(bar + length, following[0] if following else n_bars + 1, n_bars + 1)
+        shift = rng.uniform(-piece.drift_pct, piece.drift_pct) / 100.0
+        if bar >= busy_until and bar not in change_bars and end > bar:
+            drifts[bar] = (nominal * (1.0 + shift), (end - bar) * piece.bpb)
+        bar = max(end, bar + 1)
+    return drifts
+
+
 def mma_source(corpus, piece, index):
     n_bars = math.ceil(piece.seconds * piece.tempo / 60.0 / piece.bpb)
     changes = {bar: (tempo, ramp) for bar, tempo, ramp in piece.changes}
@@ -228,11 +260,15 @@ def mma_source(corpus, piece, index):
     lines.append(f"Tempo {piece.tempo * piece.unit:g}")
     lines.append(f"Groove {groove}")
     prog = corpus.PROGRESSIONS[index % len(corpus.PROGRESSIONS)]
+    drifts = tempo_drift(corpus, piece, index, n_bars) if piece.drift_pct else {}
     for bar in range(1, n_bars + 1):
         if bar in changes:
             tempo, ramp = changes[bar]
             ramp_q = ramp * piece.unit
             lines.append(f"Tempo {tempo * piece.unit:g}" + (f" {ramp_q:g}" if ramp else ""))
+        elif bar in drifts:
+            tempo, ramp = drifts[bar]
+            lines.append(f"Tempo {tempo * piece.unit:.0f} {ramp * piece.unit:g}")
         lines.append(f"{bar} {prog[(bar - 1) % len(prog)]}")
     return "\n".join(lines) + "\n", n_bars
 
@@ -240,8 +276,9 @@ def mma_source(corpus, piece, index):
 def describe(corpus, piece, index):
     fields = dict(piece.__dict__)
     # What a corpus leaves at its default stays out, so the keys of the older corpora do not change.
-    if not fields["jitter_ms"]:
-        del fields["jitter_ms"]
+    for default_zero in ("jitter_ms", "drift_pct"):
+        if not fields[default_zero]:
+            del fields[default_zero]
     described = [GENERATOR_VERSION, corpus.NAME, corpus.SEED, fields, index, corpus.SAMPLE_RATE,
                  corpus.GAIN, os.path.basename(corpus.SOUNDFONT)]
     if effects(corpus) != DEFAULT_EFFECTS:
@@ -321,6 +358,8 @@ def make_piece(corpus, piece, index, outdir, render_offset):
     }
     if piece.jitter_ms:
         truth["jitter_ms"] = piece.jitter_ms
+    if piece.drift_pct:
+        truth["drift_pct"] = piece.drift_pct
     with open(truth_path, "w") as f:
         json.dump(truth, f)
     return truth

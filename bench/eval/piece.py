@@ -26,6 +26,9 @@ class Piece:
     # Standard deviation of a seeded random shift of every note (ms), on top of
     # the groove's own humanisation; the truth stays the tempo map.
     jitter_ms: float = 0.0
+    # Largest deviation (percent) of a slow seeded tempo drift around the
+    # written tempo, ramped bar by bar in the tempo map, so the truth follows it.
+    drift_pct: float = 0.0
 
 
 # Written meter, with a suffix where a groove writes it in other note values ->
