@@ -62,10 +62,12 @@ bool CMetricalLevel::ChordsEveryBeatAskForTriple(float fAtOne, float fAtTwo, flo
            fAtOne >= fAtTwo && fThirdsOverBeats >= kfMinThirdsShare && fThirdsOverMidpoints > 1.F;
 }
 
-bool CMetricalLevel::AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,
+bool CMetricalLevel::AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf,
+                                             float fLowAtOne, float fLowAtOneAndAHalf, float fBpm,
                                              float fMinBpm)
 {
     // Six marks are three beats.
     return iMarksPerBar == 6 && fBpm > 0.F && fBpm * 2.F / 3.F >= fMinBpm &&
-           fAtOneAndAHalf >= kfMinDottedRepetition && fAtOneAndAHalf >= kfMinDottedLead * fAtOne;
+           fAtOneAndAHalf >= kfMinDottedRepetition && fAtOneAndAHalf >= kfMinDottedLead * fAtOne &&
+           fLowAtOneAndAHalf > 0.F && fLowAtOneAndAHalf >= kfMinDottedLowShare * fLowAtOne;
 }

@@ -122,10 +122,17 @@ public:
     // one, which in a bar of three real beats falls on the weak off-beat eighths.
     static constexpr float kfMinDottedRepetition = .3F;
     static constexpr float kfMinDottedLead = .8F;
+    // A waltz with busy eighths repeats after one and a half beats in the full band as well; its
+    // bass and kick play the one and repeat after beats and bars only. In compound meter they mark
+    // the dotted quarters, so the low band repeats after one and a half picked beats too: at least
+    // this share of its repetition after one.
+    static constexpr float kfMinDottedLowShare = .3F;
 
     // True when iMarksPerBar is a bar of three beats, the full band's repetition after 1.5 picked
     // beats (fAtOneAndAHalf) reaches kfMinDottedRepetition and kfMinDottedLead times that after
-    // one (fAtOne), and two thirds of fBpm stay at or above fMinBpm.
-    static bool AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fBpm,
-                                        float fMinBpm);
+    // one (fAtOne), the low band's after 1.5 (fLowAtOneAndAHalf) is positive and reaches
+    // kfMinDottedLowShare times that after one (fLowAtOne), and two thirds of fBpm stay at or
+    // above fMinBpm.
+    static bool AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fLowAtOne,
+                                        float fLowAtOneAndAHalf, float fBpm, float fMinBpm);
 };

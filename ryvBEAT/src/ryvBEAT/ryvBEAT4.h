@@ -247,6 +247,27 @@
 // metrical level), 8 mends the eurodance piece and loses calypso, hasaposerviko and bebop. Not
 // taken: no timbre feature of these separates the two pieces from the grooves whose off-beats
 // carry kicks, short strokes or Latin figures, and the envelope and MeterVote stay as they were.
+// Sixth round: a second development corpus, gm-drift (44 of the 81 pieces, every meter class,
+// rendered with another soundfont at 22.05 kHz, another reverb and seed, and a slow seeded tempo
+// drift of up to 3-4 % over 2 to 4 bars), so that rules fitted to one soundfont and a perfectly
+// steady tempo show themselves. Before this round, on gm-drift against the same 44 of gm-grooves:
+// beat F 84.8 / 93.1, Acc2 95.5 / 100, downbeat F 81.7 / 84.9, bar length 79.5; per meter beat F 4/4
+// 75.8 / 84.2, 3/4 86.3 / 100, 2/4 94.3 / 99.8, 6/8 90.0 / 93.4, 12/8 87.4 / 100, 5/4 99.0 / 100,
+// 7/8 100 / 100 (version 3: 67.5 / 68.2). Fragile on it:
+//   - the dotted-beat rule (stage 7) takes two jazz waltzes at 148 and 196 for 6/8 at the
+//     quarter-note level (x2/3): with busy eighths their full band repeats after 1.5 beats .86
+//     and .91 as much as after one, above the lead of .8 and the compound pieces' .80 to .95
+//     (no lead separates them on both renders). Their low band does not: bass and kick play the
+//     one, and its repetition after 1.5 beats is .06 or less of that after one (every piece with
+//     bars of three tracked beats at its own level on either render), while in the compound
+//     pieces at the quarter-note level bass and kick mark the dotted quarters: .61, 1.33 and 1.5.
+//     Requiring a positive low-band repetition after 1.5 beats of at least .3 of that after one
+//     (.1 to .6 give the same): gm-drift beat F 84.8 -> 87.5, 3/4 86.3 -> 99.8, Acc2 95.5 -> 100;
+//     gm-grooves unchanged piece by piece (96.1).
+//   Left as they are (no rule fires differently): slow 6/8 and 12/8 at 60 and 54 whose eighths
+//   the tempo picker takes for the beat (x3), a slow 4/4 at 72 and a 2/4 at 76 it takes at double
+//   tempo, bebop at 200 voted into bars of four beats at half tempo (like gypsy jazz on the first
+//   render), and hi-NRG with every beat on its off-beats (the off-beat class of the fifth round).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

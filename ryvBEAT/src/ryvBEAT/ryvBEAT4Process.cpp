@@ -151,10 +151,12 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         return .5F * fPeriod;
     // After the fast-waltz rule: a waltz at half tempo also repeats after one and a half beats.
     const float afDottedLags[2] = {fPeriod, 1.5F * fPeriod};
-    float afDotted[2];
+    float afDotted[2], afDottedLow[2];
     FeatureCorrelation(0, afDottedLags, 2, kiLowLagSlack, afDotted);
+    FeatureCorrelation(1, afDottedLags, 2, kiLowLagSlack, afDottedLow);
     if (CMetricalLevel::AccentsAskForDottedBeat(m_sMeter.iMarksPerBar, afDotted[0], afDotted[1],
-                                                m_fOverallTempo, CTempoPicker::kfMinBpm))
+                                                afDottedLow[0], afDottedLow[1], m_fOverallTempo,
+                                                CTempoPicker::kfMinBpm))
         return 1.5F * fPeriod;
     const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];

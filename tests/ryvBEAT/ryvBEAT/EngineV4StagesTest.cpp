@@ -291,28 +291,30 @@ TEST(MetricalLevel, ChordsChangingEveryBeatTripleTheTempo)
 
 TEST(MetricalLevel, AccentsAfterABeatAndAHalfTakeTheDottedBeat)
 {
-    // Bars of three picked beats (six marks); the full band's repetition after one and after one
-    // and a half picked beats.
+    // Bars of three picked beats (six marks); the full band's and the low band's repetition after
+    // one and after one and a half picked beats.
     struct
     {
         const char* pcWhat;
         int iMarksPerBar;
-        float fAtOne, fAtOneAndAHalf, fBpm;
+        float fAtOne, fAtOneAndAHalf, fLowAtOne, fLowAtOneAndAHalf, fBpm;
         bool bTake;
     } const asCases[] = {
-        {"12/8 at the quarter-note level", 6, .76F, .72F, 126.F, true},
-        {"6/8 arpeggio at the quarter-note level", 6, .58F, .52F, 126.F, true},
-        {"at the lead", 6, .5F, .4F, 126.F, true},
-        {"waltz with even eighths", 6, .49F, .3F, 64.F, false},
-        {"waltz at its beat", 6, .71F, .16F, 90.F, false},
-        {"no clear repetition", 6, .2F, .25F, 126.F, false},
-        {"bars of four beats", 8, .76F, .72F, 126.F, false},
-        {"two thirds of the tempo below the picker's range", 6, .76F, .72F, 58.F, false},
+        {"12/8 at the quarter-note level", 6, .76F, .72F, .21F, .28F, 126.F, true},
+        {"6/8 arpeggio at the quarter-note level", 6, .58F, .52F, .18F, .11F, 126.F, true},
+        {"at the leads", 6, .5F, .4F, .2F, .07F, 126.F, true},
+        {"waltz with even eighths", 6, .49F, .3F, .3F, .06F, 64.F, false},
+        {"waltz at its beat", 6, .71F, .16F, .32F, .03F, 90.F, false},
+        {"jazz waltz with busy eighths, bass on the one", 6, .42F, .36F, .18F, .01F, 148.F, false},
+        {"low band silent", 6, .76F, .72F, 0.F, 0.F, 126.F, false},
+        {"no clear repetition", 6, .2F, .25F, .2F, .2F, 126.F, false},
+        {"bars of four beats", 8, .76F, .72F, .21F, .28F, 126.F, false},
+        {"two thirds of the tempo below the picker's range", 6, .76F, .72F, .21F, .28F, 58.F, false},
     };
     for (const auto& sCase : asCases)
-        EXPECT_EQ(CMetricalLevel::AccentsAskForDottedBeat(sCase.iMarksPerBar, sCase.fAtOne,
-                                                          sCase.fAtOneAndAHalf, sCase.fBpm,
-                                                          CTempoPicker::kfMinBpm),
+        EXPECT_EQ(CMetricalLevel::AccentsAskForDottedBeat(
+                      sCase.iMarksPerBar, sCase.fAtOne, sCase.fAtOneAndAHalf, sCase.fLowAtOne,
+                      sCase.fLowAtOneAndAHalf, sCase.fBpm, CTempoPicker::kfMinBpm),
                   sCase.bTake)
             << sCase.pcWhat;
 }
