@@ -91,7 +91,8 @@ public:
     // fast waltz at half tempo has bars of one and a half beats: its chords repeat after 1.5
     // beats clearly more than after 1 or 2.
     static constexpr float kfMinHalfBarCorrelation = .5F;
-    static constexpr float kfMinHalfBarLead = 1.25F;
+    // A 12/8 tracked at the quarter-note level, bars of three beats, leads by up to 1.18 too.
+    static constexpr float kfMinHalfBarLead = 1.3F;
 
     // True when fAtOneAndAHalf reaches kfMinHalfBarCorrelation and kfMinHalfBarLead times the
     // larger of fAtOne and fAtTwo, and twice fBpm stays at or below fMaxBpm.

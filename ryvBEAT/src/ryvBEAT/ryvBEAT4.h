@@ -264,6 +264,11 @@
 //     Requiring a positive low-band repetition after 1.5 beats of at least .3 of that after one
 //     (.1 to .6 give the same): gm-drift beat F 84.8 -> 87.5, 3/4 86.3 -> 99.8, Acc2 95.5 -> 100;
 //     gm-grooves unchanged piece by piece (96.1).
+//   - the fast-waltz rule (stage 7): the 12/8 swamp pop at the quarter-note level leads by 1.18
+//     on gm-drift (1.02 or less for every piece at its own tempo on gm-grooves), the fast
+//     waltzes at half tempo by 1.40 to 1.50 on gm-grooves (on gm-drift they are picked at their
+//     tempo); leads 1.19 to 1.39 give the same on both renders, 1.25 sat near the lower end:
+//     1.3, nothing moves.
 //   Left as they are (no rule fires differently): slow 6/8 and 12/8 at 60 and 54 whose eighths
 //   the tempo picker takes for the beat (x3), a slow 4/4 at 72 and a 2/4 at 76 it takes at double
 //   tempo, bebop at 200 voted into bars of four beats at half tempo (like gypsy jazz on the first

@@ -247,8 +247,9 @@ TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
         bool bDouble;
     } const asCases[] = {
         {"fast waltz at half tempo", .44F, .64F, .41F, 90.F, true},
-        {"just above the lead", .4F, .51F, .2F, 90.F, true},
+        {"just above the lead", .4F, .53F, .2F, 90.F, true},
         {"below the lead", .44F, .54F, .2F, 90.F, false},
+        {"12/8 at the quarter-note level", .56F, .73F, .62F, 90.F, false},
         {"no clear repetition", .2F, .45F, .2F, 90.F, false},
         {"chords every bar of 2", .1F, .6F, .88F, 120.F, false},
         {"chords every bar of 3", .1F, .1F, .1F, 120.F, false},
