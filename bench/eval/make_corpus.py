@@ -67,7 +67,9 @@ def effects(corpus):
 
 
 def render(corpus, mid_path, wav_path):
-    options = [arg for setting in effects(corpus) for arg in ("-o", setting)]
+    # A corpus may add synthesiser settings of its own (SYNTH_SETTINGS, "setting=value" strings).
+    settings = effects(corpus) + getattr(corpus, "SYNTH_SETTINGS", [])
+    options = [arg for setting in settings for arg in ("-o", setting)]
     subprocess.run(["fluidsynth", "-ni", "-q", *FLUIDSYNTH_SETTINGS, *options, *FLUIDSYNTH_OUTPUT, "-F", wav_path,
                     "-r", str(corpus.SAMPLE_RATE), "-g", str(corpus.GAIN), corpus.SOUNDFONT, mid_path],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

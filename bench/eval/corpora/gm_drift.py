@@ -25,6 +25,10 @@ GAIN = 0.6
 SEED = 20261229
 EFFECTS = ["synth.reverb.active=1", "synth.reverb.room-size=0.45", "synth.reverb.damp=0.7",
            "synth.reverb.width=1.0", "synth.reverb.level=0.5", "synth.chorus.active=1"]
+# The soundfont's samples are compressed: decoding all of them up front took more time than the
+# render itself. Loading those a piece's programs use when they are chosen gives the same bytes
+# (the player is clocked by samples) in half the CPU time.
+SYNTH_SETTINGS = ["synth.dynamic-sample-loading=1"]
 
 # Largest tempo deviation of the drift (percent): programmed and steady styles,
 # and the played ones whose tempo breathes more.
