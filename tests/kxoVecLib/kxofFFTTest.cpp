@@ -311,6 +311,16 @@ TYPED_TEST(kxofFFTTest, MagnitudesEqualThoseOfTheSpectrumOfTheOffsetBlockBitForB
                     std::vector<float> afMagnitude(static_cast<size_t>(N / 2), -1.F);
                     EXPECT_EQ(FFT->kxofFFTMagnitudes(afMagnitude.data(), afSignal.data(), fOffset), 0);
                     EXPECT_EQ(afMagnitude, afExpected);
+
+                    // The bins stay where the transform left them, as kxofFFT writes them.
+                    const float* pfBins = FFT->GetLastBins();
+                    EXPECT_EQ(pfBins[0], afSpectrum[0]);
+                    for (int k = 1; k < N / 2; k++)
+                    {
+                        ASSERT_EQ(pfBins[2 * k], afSpectrum[static_cast<size_t>(k)]) << "bin " << k;
+                        ASSERT_EQ(pfBins[2 * k + 1], afSpectrum[static_cast<size_t>(N / 2 + k)])
+                            << "bin " << k;
+                    }
                 }
 }
 

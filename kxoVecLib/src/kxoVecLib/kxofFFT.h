@@ -82,6 +82,13 @@ public:
     // pfMagnitude receives N/2 floats; pfSrc is left unchanged. Returns 0.
     virtual int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) = 0;
 
+    // The bins of this object's last forward transform (kxofFFT or kxofFFTMagnitudes) where the
+    // transform left them: bin k (0 < k < N/2) is (p[2k], p[2k + 1]), the values kxofFFT writes
+    // to positions k and N/2 + k; p[0] is bin 0's real part. Valid until this object's next
+    // transform, so a caller that alternates two objects keeps the previous frame's bins
+    // without a copy.
+    virtual const float* GetLastBins() const = 0;
+
 protected:
     // Steps shared by both implementations before the transform proper: copy, zero padding,
     // window. Leaves FFT length time samples in pfDest.

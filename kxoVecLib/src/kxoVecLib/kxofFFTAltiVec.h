@@ -16,6 +16,7 @@ public:
     int kxofFFT(float* pfDest, float* pfSrc) override;
     int kxofIFFT(float* pfDest, float* pfSrc) override;
     int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) override;
+    const float* GetLastBins() const override { return &m_pfcFreq[0][0]; }
 
 protected:
     int BuildFFTTables() override;

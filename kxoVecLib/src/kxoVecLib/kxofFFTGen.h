@@ -12,6 +12,7 @@ public:
     int kxofFFT(float* pfDest, float* pfSrc) override;
     int kxofIFFT(float* pfDest, float* pfSrc) override;
     int kxofFFTMagnitudes(float* pfMagnitude, const float* pfSrc, float fOffset) override;
+    const float* GetLastBins() const override { return m_pfScratch; }
 
 protected:
     // The DFT builds its tables on the first transform: nothing to do here.

@@ -63,6 +63,11 @@ CChroma::CChroma(int iSampleRate, int iNumOfChannels)
     m_iFrameLength = iFactor < 1 ? 2048 : 4096 * kxoUtilInt2PowTwo(iFactor);
     m_iHopLength = static_cast<int>(iSampleRate * 0.02322 + 0.5);
 
+    static_assert(kHighestOctave - kLowestOctave + 1 == kNumOfOctaves, "one table column per octave");
+    for (int c = 0; c < kNumOfChromaBins; c++)
+        for (int o = kLowestOctave; o <= kHighestOctave; o++)
+            GetPitchClassBins(c, o, m_aaiPitchBinLow[c][o - kLowestOctave],
+                              m_aaiPitchBinHigh[c][o - kLowestOctave]);
     int iLow = 0, iHigh = 0;
     GetPitchClassBins(0, kLowestOctave, m_iFirstPitchBin, iHigh);
     GetPitchClassBins(kNumOfChromaBins - 1, kHighestOctave, iLow, m_iLastPitchBin);
@@ -85,12 +90,12 @@ CChroma::~CChroma()
     kxofFree(m_pfWorkBuffer);
     kxofFree(m_pfAccumulator);
     kxofFree(m_pfMagnitude);
-    kxofFree(m_apfSpectrum[0]);
-    kxofFree(m_apfSpectrum[1]);
+    kxofFree(m_pfFrameBuffer);
     if (m_pCRingBuffer)
         CRingBuffer<float>::DestroyInstance(m_pCRingBuffer);
-    if (m_pCFFT)
-        kxofFFTDestroyInstance(m_pCFFT);
+    for (CkxofFFT_If*& pCFFT : m_apCFFT)
+        if (pCFFT)
+            kxofFFTDestroyInstance(pCFFT);
 }
 
 int CChroma::Init()
@@ -99,15 +104,15 @@ int CChroma::Init()
     m_pfWorkBuffer = kxofMalloc(m_iFrameLength);
     m_pfAccumulator = kxofMalloc(iNumOfBins);
     m_pfMagnitude = kxofMalloc(iNumOfBins);
-    m_apfSpectrum[0] = kxofMalloc(m_iFrameLength);
-    m_apfSpectrum[1] = kxofMalloc(m_iFrameLength);
-    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_apfSpectrum[0] || !m_apfSpectrum[1])
+    m_pfFrameBuffer = kxofMalloc(m_iFrameLength);
+    if (!m_pfWorkBuffer || !m_pfAccumulator || !m_pfMagnitude || !m_pfFrameBuffer)
         return CDownbeat::kMemError;
     if (CRingBuffer<float>::CreateInstance(m_pCRingBuffer, static_cast<unsigned int>(2 * m_iFrameLength)) !=
         0)
         return CDownbeat::kMemError;
-    if (kxofFFTCreateInstance(m_pCFFT, m_iFrameLength, 1, CkxofFFT_If::kWindowHann) != 0)
-        return CDownbeat::kMemError;
+    for (CkxofFFT_If*& pCFFT : m_apCFFT)
+        if (kxofFFTCreateInstance(pCFFT, m_iFrameLength, 1, CkxofFFT_If::kWindowHann) != 0)
+            return CDownbeat::kMemError;
     return Reset();
 }
 
@@ -116,8 +121,8 @@ int CChroma::Reset()
     const int iNumOfBins = m_iFrameLength / 2;
     m_iFrameCount = 0;
     kxofSetZero(m_pfAccumulator, iNumOfBins);
-    // The spectra need no clearing: the first frame after a reset writes its own in full and reads
-    // no previous one, and a reset comes with every result.
+    // The transforms' bins need no clearing: the first frame after a reset reads no previous
+    // one, and a reset comes with every result.
     std::fill(m_afResult, m_afResult + kNumOfChromaBins, 0.F);
     // Emptied, not cleared: only samples written after this are ever read (a short last frame
     // is padded with zeros explicitly), and a reset comes with every result.
@@ -172,25 +177,22 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     if (iNumOfSamples < 1)
         return CDownbeat::kNoError;
 
-    // The frame is transformed in place in the spectrum buffer of this frame; the previous
-    // frame's spectrum stays in the other one.
-    float* pfSpectrum = m_apfSpectrum[m_iFrameCount & 1];
-    const float* pfPrevSpectrum = m_apfSpectrum[(m_iFrameCount + 1) & 1];
-    // A full frame that lies in one piece of the ring is transformed where it is.
+    // Two transform objects take turns, so the previous frame's bins stay where its transform
+    // left them. A full frame that lies in one piece of the ring is transformed where it is.
+    CkxofFFT_If* pCFFT = m_apCFFT[m_iFrameCount & 1];
     const float* pfFrame = iNumOfSamples == N ? m_pCRingBuffer->PeekContiguous(N) : nullptr;
     if (pfFrame)
-    {
         m_pCRingBuffer->SetReadPos(static_cast<int>(m_pCRingBuffer->GetReadPos()) + N);
-        m_pCFFT->kxofFFT(pfSpectrum, const_cast<float*>(pfFrame));
-    }
     else
     {
-        m_pCRingBuffer->GetPostInc(pfSpectrum, iNumOfSamples);
+        m_pCRingBuffer->GetPostInc(m_pfFrameBuffer, iNumOfSamples);
         if (iNumOfSamples < N)
-            kxofSetZero(pfSpectrum + iNumOfSamples, N - iNumOfSamples);
-        m_pCFFT->kxofFFT(pfSpectrum, pfSpectrum);
+            kxofSetZero(m_pfFrameBuffer + iNumOfSamples, N - iNumOfSamples);
+        pfFrame = m_pfFrameBuffer;
     }
-    kxofCompAbs(m_pfMagnitude, pfSpectrum, iNumOfBins);
+    pCFFT->kxofFFTMagnitudes(m_pfMagnitude, pfFrame, 0.F);
+    const float* pfBins = pCFFT->GetLastBins();
+    const float* pfPrevBins = m_apCFFT[(m_iFrameCount + 1) & 1]->GetLastBins();
 
     // Threshold per band: the larger of the mean magnitude and the band's mean (band 0 over its
     // 28 bins, every later band leaving out its last bin). Range 0 is the whole spectrum, range
@@ -233,9 +235,9 @@ int CChroma::ProcessBlock(int iNumOfSamples)
     // the few bins still in the running (one atan2 instead of two per bin).
     const auto isStableInFrequency = [&](int b)
     {
-        const float fRe = pfSpectrum[b], fPrevRe = pfPrevSpectrum[b];
-        const float fIm = b > 0 ? pfSpectrum[iNumOfBins + b] : 0.F;
-        const float fPrevIm = b > 0 ? pfPrevSpectrum[iNumOfBins + b] : 0.F;
+        const float fRe = pfBins[2 * b], fPrevRe = pfPrevBins[2 * b];
+        const float fIm = b > 0 ? pfBins[2 * b + 1] : 0.F;
+        const float fPrevIm = b > 0 ? pfPrevBins[2 * b + 1] : 0.F;
         const float fAdvance = std::atan2(fIm * fPrevRe - fRe * fPrevIm, fRe * fPrevRe + fIm * fPrevIm);
         const float fExpected = fHopPhaseScale * static_cast<float>(b);
         const float fDeviation = PrincArg(fAdvance - fExpected);
@@ -340,8 +342,8 @@ int CChroma::GetResults(float* pfChroma)
         double dSum = 0;
         for (int o = kLowestOctave; o <= kHighestOctave; o++)
         {
-            int iLow = 0, iHigh = 0;
-            GetPitchClassBins(c, o, iLow, iHigh);
+            const int iLow = m_aaiPitchBinLow[c][o - kLowestOctave];
+            const int iHigh = m_aaiPitchBinHigh[c][o - kLowestOctave];
             for (int b = iLow; b <= std::min(iHigh, iNumOfBins - 1); b++)
                 dSum += m_pfAccumulator[b];
         }

@@ -54,19 +54,23 @@ private:
     // Wraps a phase into (-pi, pi].
     static float PrincArg(float fPhase);
 
-
     int m_iSampleRate;
     int m_iNumOfChannels;
     int m_iFrameLength;       // N
     int m_iHopLength;         // H
     int m_iFirstPitchBin = 0; // bins outside these never reach a result
     int m_iLastPitchBin = 0;
+    // Bins of every pitch class in octaves 3 to 8 (fixed by N and the rate), so that a result
+    // costs no powers.
+    static constexpr int kNumOfOctaves = 6;
+    int m_aaiPitchBinLow[kNumOfChromaBins][kNumOfOctaves] = {};
+    int m_aaiPitchBinHigh[kNumOfChromaBins][kNumOfOctaves] = {};
     int m_iFrameCount = 0;
     float m_afResult[kNumOfChromaBins] = {};
     float* m_pfWorkBuffer = nullptr; // mono mix of up to N samples
     float* m_pfAccumulator = nullptr;
     float* m_pfMagnitude = nullptr;
-    float* m_apfSpectrum[2] = {nullptr, nullptr}; // this and the previous frame's spectrum (N floats each)
+    float* m_pfFrameBuffer = nullptr; // a frame that does not lie in one piece of the ring (N floats)
     CRingBuffer<float>* m_pCRingBuffer = nullptr;
-    CkxofFFT_If* m_pCFFT = nullptr;
+    CkxofFFT_If* m_apCFFT[2] = {nullptr, nullptr}; // taking turns frame by frame
 };
