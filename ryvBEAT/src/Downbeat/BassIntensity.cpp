@@ -184,21 +184,25 @@ bool CBassIntensity::SlidesWithEachSample() const
 // order and with the same sums, as filtering the chunk and then calling Advance.
 void CBassIntensity::FilterAndSlide(const float* pfSource, int iNumOfSamples)
 {
-    CRingBuffer<float>& rRing = *m_pCRingBuffer;
-    // The sample leaving the window is always this far behind the write position once the
-    // newest sample is in: the window and the sample that just entered it.
-    const int iLeavingOffset = -(m_iWindowLength + 1);
+    // The chunk's filtered samples go to the work buffer (pfSource may be that buffer: each
+    // sample is read before its output is written) and into the ring after the loop, so the
+    // loop itself keeps no ring position. A chunk is shorter than the window, so the sample
+    // leaving the window for chunk sample i is still in the ring, i - W behind its write position.
+    kxoAssert(!(iNumOfSamples >= m_iWindowLength));
+    const CRingBuffer<float>& rRing = *m_pCRingBuffer;
+    float* pfFiltered = m_pfWorkBuffer;
+    const int iWindowLength = m_iWindowLength;
     double dSum = m_dSumOfSquares;
     int iCentre = m_iCurrentReadPos;
     bool bSliding = true;
     int iNextDue = m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos;
     m_pCEq->ProcessChannel(pfSource, iNumOfSamples, 0,
-                           [&](int, float fY)
+                           [&](int i, float fY)
                            {
-                               rRing.PutPostInc(fY);
+                               pfFiltered[i] = fY;
                                if (!bSliding)
                                    return;
-                               const double dLeaving = rRing.GetOffW(iLeavingOffset);
+                               const double dLeaving = rRing.GetOffW(i - iWindowLength);
                                const double dEntering = fY;
                                dSum += dEntering * dEntering - dLeaving * dLeaving;
                                iCentre++;
@@ -211,6 +215,7 @@ void CBassIntensity::FilterAndSlide(const float* pfSource, int iNumOfSamples)
                                if (bSliding)
                                    iNextDue = m_piOnsetsPtr[m_iNextIdxToFill] - m_iSegStartPos;
                            });
+    m_pCRingBuffer->PutPostInc(pfFiltered, iNumOfSamples);
     m_iNumOfSamplesFed += iNumOfSamples;
     m_dSumOfSquares = dSum;
     m_iCurrentReadPos = iCentre;
