@@ -1,15 +1,12 @@
 #include "ryvBEAT/SpectralFluxEnvelope.h"
 
 #include "kxoVecLib/kxoVecLib.h"
+#include "ryvBEAT/FiniteSamples.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -22,11 +19,6 @@ const float kfChromaHighInHz = 2000.F;
 const float kfFrameSeconds = .023F;
 const float kfHopSeconds = .01F;
 
-bool IsFinite(float f)
-{
-    return std::isfinite(f);
-}
-
 // Hops of room after the pitch-class frame, so that the window slides by moving its start and
 // its samples are moved back to the front only once every this many hops.
 const int kiSpareHops = 16;
@@ -38,19 +30,12 @@ void MixFinite(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iOff
 {
     int n = 0;
 #if defined(__SSE2__)
-    const __m128i v4Exponent = _mm_set1_epi32(0x7f800000), v4AbsMask = _mm_set1_epi32(0x7fffffff);
     const __m128 v4Scale = _mm_set1_ps(fScale);
     for (; n + 4 <= iLength; n += 4)
     {
         __m128 v4Sum = _mm_setzero_ps();
         for (int c = 0; c < iNumOfChannels; ++c)
-        {
-            const __m128 v4X = _mm_loadu_ps(ppfSrc[c] + iOffset + n);
-            // An exponent of all ones (infinity or not a number) makes the magnitude reach 0x7f800000.
-            const __m128i v4IsFinite =
-                _mm_cmplt_epi32(_mm_and_si128(_mm_castps_si128(v4X), v4AbsMask), v4Exponent);
-            v4Sum = _mm_add_ps(v4Sum, _mm_and_ps(v4X, _mm_castsi128_ps(v4IsFinite)));
-        }
+            v4Sum = _mm_add_ps(v4Sum, ryvFiniteOrZero(_mm_loadu_ps(ppfSrc[c] + iOffset + n)));
         _mm_storeu_ps(pfDest + n, _mm_mul_ps(v4Sum, v4Scale));
     }
 #endif
@@ -59,8 +44,7 @@ void MixFinite(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iOff
         float fSum = 0.F;
         for (int c = 0; c < iNumOfChannels; ++c)
         {
-            const float fSample = ppfSrc[c][iOffset + n];
-            fSum += IsFinite(fSample) ? fSample : 0.F;
+            fSum += ryvFiniteOrZero(ppfSrc[c][iOffset + n]);
         }
         pfDest[n] = fSum * fScale;
     }

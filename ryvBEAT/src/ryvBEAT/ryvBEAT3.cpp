@@ -4,6 +4,7 @@
 #include "OnsetTracking/OnsetTrackingIntern.h"
 #include "ryvBEAT/BeatTrackAPI.h"
 #include "ryvBEAT/DiagnosticLines.h"
+#include "ryvBEAT/FiniteSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -185,21 +182,6 @@ namespace
 // The mono buffer takes every sample that is a number of finite size; anything else counts as
 // silence. Four samples at a time where SSE is available: the mixdown runs over every sample
 // of the file, and the per-sample test keeps the compiler from vectorising it.
-#if defined(__SSE2__)
-inline __m128 FiniteOrZero(__m128 v4Samples)
-{
-    // An exponent of all ones (infinity or not a number) makes the magnitude bits reach 0x7f800000.
-    const __m128i v4Magnitude = _mm_and_si128(_mm_castps_si128(v4Samples), _mm_set1_epi32(0x7fffffff));
-    const __m128i v4IsFinite = _mm_cmplt_epi32(v4Magnitude, _mm_set1_epi32(0x7f800000));
-    return _mm_and_ps(v4Samples, _mm_castsi128_ps(v4IsFinite));
-}
-#endif
-
-inline float FiniteOrZero(float fSample)
-{
-    return std::isfinite(fSample) ? fSample : 0.F;
-}
-
 // pfDest = (pfDest +) channel 0 + channel 1 + ..., the channels added one after another in
 // that order, in one pass over the destination.
 void MixFiniteSamples(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iNumOfFrames, bool bAdd)
@@ -208,19 +190,19 @@ void MixFiniteSamples(float* pfDest, float* const* ppfSrc, int iNumOfChannels, i
 #if defined(__SSE2__)
     for (; i + 4 <= iNumOfFrames; i += 4)
     {
-        __m128 v4Mix = FiniteOrZero(_mm_loadu_ps(ppfSrc[0] + i));
+        __m128 v4Mix = ryvFiniteOrZero(_mm_loadu_ps(ppfSrc[0] + i));
         if (bAdd)
             v4Mix = _mm_add_ps(_mm_loadu_ps(pfDest + i), v4Mix);
         for (int c = 1; c < iNumOfChannels; ++c)
-            v4Mix = _mm_add_ps(v4Mix, FiniteOrZero(_mm_loadu_ps(ppfSrc[c] + i)));
+            v4Mix = _mm_add_ps(v4Mix, ryvFiniteOrZero(_mm_loadu_ps(ppfSrc[c] + i)));
         _mm_storeu_ps(pfDest + i, v4Mix);
     }
 #endif
     for (; i < iNumOfFrames; ++i)
     {
-        float fMix = bAdd ? pfDest[i] + FiniteOrZero(ppfSrc[0][i]) : FiniteOrZero(ppfSrc[0][i]);
+        float fMix = bAdd ? pfDest[i] + ryvFiniteOrZero(ppfSrc[0][i]) : ryvFiniteOrZero(ppfSrc[0][i]);
         for (int c = 1; c < iNumOfChannels; ++c)
-            fMix += FiniteOrZero(ppfSrc[c][i]);
+            fMix += ryvFiniteOrZero(ppfSrc[c][i]);
         pfDest[i] = fMix;
     }
 }
