@@ -71,3 +71,13 @@ bool CMetricalLevel::AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, flo
            fAtOneAndAHalf >= kfMinDottedRepetition && fAtOneAndAHalf >= kfMinDottedLead * fAtOne &&
            fLowAtOneAndAHalf > 0.F && fLowAtOneAndAHalf >= kfMinDottedLowShare * fLowAtOne;
 }
+
+bool CMetricalLevel::EighthsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtThree,
+                                             float fChordsAtOne, float fChordsAtThree, float fBpm,
+                                             float fMinBpm)
+{
+    // Six marks are three beats.
+    return iMarksPerBar == 6 && fBpm > 0.F && fBpm / 3.F >= fMinBpm && fAtOne > 0.F &&
+           fAtThree >= kfMinDottedBarLead * fAtOne && fChordsAtOne > 0.F &&
+           fChordsAtThree < kfMaxDottedBarChordShare * fChordsAtOne;
+}

@@ -136,4 +136,21 @@ public:
     // above fMinBpm.
     static bool AccentsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtOneAndAHalf, float fLowAtOne,
                                         float fLowAtOneAndAHalf, float fBpm, float fMinBpm);
+
+    // Slow compound meter tracked at the eighth-note level. The tempo prior can prefer the eighths
+    // of a 6/8 or 12/8 at 50-60 dotted quarters (150-180 BPM) to its real beat, and the vote then
+    // makes bars of three tracked beats: the dotted quarter. The full band repeats after those
+    // three eighths far more than after one, as a waltz's does after its bar; but a waltz's chords
+    // change at its bars, so its harmonic change repeats after three beats at least nearly as
+    // much as after one, while chords that last a bar of four dotted quarters (or two) repeat less
+    // after one dotted quarter than after an eighth.
+    static constexpr float kfMinDottedBarLead = 1.5F;
+    static constexpr float kfMaxDottedBarChordShare = .7F;
+
+    // True when iMarksPerBar is a bar of three beats, the full band's repetition after three
+    // picked beats (fAtThree) reaches kfMinDottedBarLead times that after one (fAtOne, positive),
+    // the harmonic change's after three (fChordsAtThree) stays below kfMaxDottedBarChordShare
+    // times that after one (fChordsAtOne), and a third of fBpm stays at or above fMinBpm.
+    static bool EighthsAskForDottedBeat(int iMarksPerBar, float fAtOne, float fAtThree, float fChordsAtOne,
+                                        float fChordsAtThree, float fBpm, float fMinBpm);
 };

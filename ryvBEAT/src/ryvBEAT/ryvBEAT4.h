@@ -50,6 +50,9 @@
 //      half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
 //      after one and a half beats nearly as much as after one, the beats are the quarter notes
 //      of 6/8 or 12/8 and the beat is the dotted quarter (the period 1.5 times as long).
+//      Otherwise, when the voted bar holds three beats, the full band repeats after three beats
+//      far more than after one and the harmonic change clearly less, the beats are the eighths of
+//      a slow 6/8 or 12/8 and the beat is the dotted quarter (the period three times as long).
 //      Otherwise, when the harmonic change
 //      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
 //      and the beat is the level half as fast. This runs once without a caller's tempo, so the
@@ -273,6 +276,25 @@
 //   the tempo picker takes for the beat (x3), a slow 4/4 at 72 and a 2/4 at 76 it takes at double
 //   tempo, bebop at 200 voted into bars of four beats at half tempo (like gypsy jazz on the first
 //   render), and hi-NRG with every beat on its off-beats (the off-beat class of the fifth round).
+// Seventh round: the metrical-level and bar-length failures left on both renders, every rule
+// measured on both (gm-grooves 81 pieces / gm-drift 44). Before this round: beat F 96.1 / 87.5,
+// CMLt 93.5 / 79.4, Acc1 95.1 / 86.4, Acc2 98.8 / 100, downbeat F 89.2 / 81.7, bar length 87.7 /
+// 79.5; per meter beat F 4/4 92.9 / 75.8, 3/4 98.8 / 99.8, 2/4 99.9 / 94.4, 6/8 96.3 / 90.0, 12/8
+// 100 / 87.4, 5/4 100 / 99.2, 7/8 100 / 100.
+//   - the dotted-bar rule (stage 7): on gm-drift the tempo picker takes the eighths of the 6/8
+//     blues at 60 and the 12/8 soul ballad at 54 for the beat (178 and 158 BPM, bars of three
+//     tracked beats). Their full band repeats after three tracked beats 1.92 and 2.74 times as
+//     much as after one; of the pieces with bars of three tracked beats at their own level on
+//     either render, a mazurka at 138 (2.18, gm-grooves) and a nocturne at 64 (2.30, gm-drift)
+//     do as well, every other one 1.28 or less. Their harmonic change repeats after three
+//     tracked beats .10 and .52 times as much as after one (a dotted quarter is no bar), that
+//     of every other such piece .88 or more (swamp pop at the quarter-note level .88, a modern
+//     jazz waltz .92 and .97; mazurka and nocturne 1.63 and 2.57: chords change at their bars).
+//     Both together, with a lead of 1.5 and a chord share of .7 (1.28 to 1.92 and .53 to .88
+//     give the same): gm-grooves unchanged piece by piece; gm-drift beat F 87.5 -> 89.8, CMLt
+//     79.4 -> 84.0, Acc1 86.4 -> 90.9, downbeat F 81.7 -> 83.1, bar length 79.5 -> 81.8 (6/8 beat
+//     F 90.0 -> 100, 12/8 87.4 -> 100; meter by index 72.7 -> 70.5: the blues at 178 had bars of
+//     three eighths, six marks, which is 6/8's index by accident).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

@@ -158,6 +158,14 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                                 afDottedLow[0], afDottedLow[1], m_fOverallTempo,
                                                 CTempoPicker::kfMinBpm))
         return 1.5F * fPeriod;
+    const float afBarLags[2] = {fPeriod, 3.F * fPeriod};
+    float afBarFull[2], afBarChords[2];
+    FeatureCorrelation(0, afBarLags, 2, kiLowLagSlack, afBarFull);
+    FeatureCorrelation(2, afBarLags, 2, kiHarmonicLagSlack, afBarChords);
+    if (CMetricalLevel::EighthsAskForDottedBeat(m_sMeter.iMarksPerBar, afBarFull[0], afBarFull[1],
+                                                afBarChords[0], afBarChords[1], m_fOverallTempo,
+                                                CTempoPicker::kfMinBpm))
+        return 3.F * fPeriod;
     const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];
     for (int k = 0; k < iNumOfLags; ++k)

@@ -320,6 +320,38 @@ TEST(MetricalLevel, AccentsAfterABeatAndAHalfTakeTheDottedBeat)
             << sCase.pcWhat;
 }
 
+TEST(MetricalLevel, EighthsOfASlowCompoundBarTakeTheDottedBeat)
+{
+    // Bars of three picked beats (six marks); the full band's and the harmonic change's repetition
+    // after one and after three picked beats.
+    struct
+    {
+        const char* pcWhat;
+        int iMarksPerBar;
+        float fAtOne, fAtThree, fChordsAtOne, fChordsAtThree, fBpm;
+        bool bTake;
+    } const asCases[] = {
+        {"6/8 blues at 60 tracked in eighths", 6, .23F, .43F, .54F, .06F, 178.F, true},
+        {"12/8 ballad at 54 tracked in eighths", 6, .15F, .41F, .66F, .34F, 158.F, true},
+        {"at the limits", 6, .2F, .31F, .5F, .34F, 150.F, true},
+        {"fast waltz: chords change at its bars", 6, .62F, .68F, .46F, .75F, 169.F, false},
+        {"mazurka: a strong bar, chords at its bars", 6, .34F, .75F, .5F, .82F, 138.F, false},
+        {"slow waltz: a strong bar, chords at its bars", 6, .2F, .47F, .3F, .77F, 63.F, false},
+        {"waltz whose chords change every beat", 6, .57F, .73F, .51F, .47F, 108.F, false},
+        {"full band leads too little", 6, .3F, .44F, .54F, .06F, 178.F, false},
+        {"no repetition after one beat", 6, 0.F, .43F, .54F, .06F, 178.F, false},
+        {"bars of two beats", 4, .23F, .43F, .54F, .06F, 178.F, false},
+        {"a third of the tempo below the picker's range", 6, .23F, .43F, .54F, .06F, 110.F, false},
+        {"no tempo", 6, .23F, .43F, .54F, .06F, 0.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::EighthsAskForDottedBeat(sCase.iMarksPerBar, sCase.fAtOne, sCase.fAtThree,
+                                                          sCase.fChordsAtOne, sCase.fChordsAtThree,
+                                                          sCase.fBpm, CTempoPicker::kfMinBpm),
+                  sCase.bTake)
+            << sCase.pcWhat;
+}
+
 TEST(BeatDynamicProgram, FollowsATempoStep)
 {
     // 20 s at 120 BPM (50 frames), then 20 s at about 140 BPM (43 frames).
