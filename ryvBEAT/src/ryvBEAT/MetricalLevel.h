@@ -46,7 +46,7 @@ public:
     // least nearly as much as after one and two picked periods, which an even beat at its own
     // level never does: its bars are whole multiples of its period.
     static constexpr float kfMinTwoBeatRepetition = .3F;
-    static constexpr float kfMinTwoBeatLead = .85F;
+    static constexpr float kfMinTwoBeatLead = .9F;
 
     // True when the full band's repetition after 4/3 or 8/3 of the picked period (the larger,
     // fAtFourThirds) reaches kfMinTwoBeatRepetition and kfMinTwoBeatLead times that after the
@@ -122,7 +122,7 @@ public:
     // second: the full band repeats after one and a half picked beats nearly as much as after
     // one, which in a bar of three real beats falls on the weak off-beat eighths.
     static constexpr float kfMinDottedRepetition = .3F;
-    static constexpr float kfMinDottedLead = .8F;
+    static constexpr float kfMinDottedLead = .7F;
     // A waltz with busy eighths repeats after one and a half beats in the full band as well; its
     // bass and kick play the one and repeat after beats and bars only. In compound meter they mark
     // the dotted quarters, so the low band repeats after one and a half picked beats too: at least

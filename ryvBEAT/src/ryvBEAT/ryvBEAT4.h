@@ -295,6 +295,17 @@
 //     79.4 -> 84.0, Acc1 86.4 -> 90.9, downbeat F 81.7 -> 83.1, bar length 79.5 -> 81.8 (6/8 beat
 //     F 90.0 -> 100, 12/8 87.4 -> 100; meter by index 72.7 -> 70.5: the blues at 178 had bars of
 //     three eighths, six marks, which is 6/8's index by accident).
+//   - margins of the rules before, measured on both renders (the value every other condition of
+//     the rule lets through): the clave rule's lead (full band after 4/3 or 8/3 of the period
+//     over after one or two) is 1.00 to 1.38 where it fires (salsa, folk rock, calypso on
+//     gm-grooves) and .81 or less where it must not (son jarocho at 166 on gm-drift, which 1.5
+//     times its tempo would still let through): .85 sat near the lower end, now .9. The dotted-beat
+//     rule's lead (full band after 1.5 beats over after one) is .80 for the swamp pop on gm-drift
+//     and .89 to .94 on gm-grooves; every piece whose low band passes that rule's own condition
+//     fires, so the lead only has to stay below .80: .8 sat at it, now .7. The one-in-a-bar rule
+//     (.71 to .88 where it fires, .34 or less otherwise), the subdivision share (.43 or more, .39
+//     or less), the fast-waltz lead (1.38 or more, 1.04 or less) and the halving share (.46, .71 or
+//     more) keep their constants. Nothing moves on either render.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change

@@ -155,7 +155,8 @@ TEST(MetricalLevel, FullBandRepeatingAfterTwoRealBeatsTakesTwoThirds)
     } const asCases[] = {
         {"clave groove at 180 picked at 120", .76F, .76F, 120.F, true},
         {"syncopated groove at 150 picked at 100", .33F, .45F, 100.F, true},
-        {"just above the lead", .4F, .35F, 120.F, true},
+        {"just above the lead", .4F, .37F, 120.F, true},
+        {"6/8 at its own level, accents after four eighths", .52F, .42F, 166.F, false},
         {"even beat at its own level", .8F, .34F, 140.F, false},
         {"below the lead", .4F, .33F, 80.F, false},
         {"no clear repetition", .2F, .25F, 120.F, false},
@@ -303,7 +304,9 @@ TEST(MetricalLevel, AccentsAfterABeatAndAHalfTakeTheDottedBeat)
     } const asCases[] = {
         {"12/8 at the quarter-note level", 6, .76F, .72F, .21F, .28F, 126.F, true},
         {"6/8 arpeggio at the quarter-note level", 6, .58F, .52F, .18F, .11F, 126.F, true},
-        {"at the leads", 6, .5F, .4F, .2F, .07F, 126.F, true},
+        {"at the leads", 6, .5F, .36F, .2F, .07F, 126.F, true},
+        {"12/8 on another render, accents after a dotted quarter weaker", 6, .59F, .47F, .1F, .15F, 127.F,
+         true},
         {"waltz with even eighths", 6, .49F, .3F, .3F, .06F, 64.F, false},
         {"waltz at its beat", 6, .71F, .16F, .32F, .03F, 90.F, false},
         {"jazz waltz with busy eighths, bass on the one", 6, .42F, .36F, .18F, .01F, 148.F, false},
