@@ -306,6 +306,39 @@
 //     (.71 to .88 where it fires, .34 or less otherwise), the subdivision share (.43 or more, .39
 //     or less), the fast-waltz lead (1.38 or more, 1.04 or less) and the halving share (.46, .71 or
 //     more) keep their constants. Nothing moves on either render.
+//   Measured and not taken:
+//   - bar length of slow 4/4 and 12/8 voted two beats long and of fast 2/4 voted four: the vote's
+//     score ratio of bars of four beats to bars of two (with the prior) is .66 to .99 for the six
+//     slow 4/4 and 12/8 pieces voted two and .57 to 1.00 for the slow 2/4 and 6/8 pieces rightly
+//     voted two; 1.24 to 12.8 for the fast 2/4 pieces voted four and 1.07 to 361 for the fast 4/4
+//     pieces rightly voted four, on both renders. The bar's duration does not part them either
+//     (a 2/4 at 80 has bars of four beats 3.0 s long, a 4/4 at 72 3.3 s; 2/4 at 176-224 voted
+//     four 1.1-1.4 s, 4/4 at 160-210 1.1-1.5 s). No prior moves one class without the other.
+//   - the slow 4/4 at 72, the 2/4 at 76 and the pop ballad at 64 at double tempo: the tempo
+//     picker's comb salience of the slow level falls on gm-drift (soft rock at 72: 1.04 against
+//     .74 for 143 on gm-grooves, .62 against .64 on gm-drift: its repetitions after three and four
+//     beats are weaker). Searching each multiple within 1.5 / 3 % of its lag: gm-grooves beat F
+//     96.1 / 93.6, gm-drift unchanged; summing the autocorrelation over 2 / 3 / 4 % of each
+//     multiple: 94.1 / 94.5 / 93.7 and 89.0; that sum relative to the first peak's: 95.6, gm-drift
+//     unchanged. At the doubled level the four pieces' beats alternate in full-band flux (the
+//     weaker parity's share .54 to .81) no more than pieces at their own level (.38 to .99), their
+//     low band at the midpoints (.15 to .46 of the beats') lies amid those of pieces at their own
+//     level, and their harmonic change repeats after two beats as much as that of calypso or
+//     beguine at their own level. No rule.
+//   - bebop at 200 on gm-drift at half tempo (bars of four tracked beats): its 200 BPM level is
+//     no peak of the onset autocorrelation at all, and its midpoints carry .16 of the beats' flux
+//     (fast 4/4 pieces doubled by the two-beat rule .33 to .92, pieces at their own level up to
+//     .95 at 96 BPM). Gypsy jazz on gm-grooves carries 2.7 times the beats' low band at its
+//     midpoints (its own level on gm-drift, ragtime on both: 1.75 to 2.82, the most of a piece at
+//     its own level 1.51), but that says the tracked beats lie between the bass notes, which
+//     a beat tracked on its off-beats shows at any level: not a level rule.
+//   - a common score over the candidate levels x1/3 to x3 from the same features: the features
+//     that part the remaining failures from pieces at their own level are the ones above, and
+//     they do not; tracking five levels would also cost five dynamic programs. Not built.
+// Result of the seventh round: gm-grooves unchanged (beat F 96.1, CMLt 93.5, Acc1 95.1, Acc2
+// 98.8, downbeat F 89.2, bar length 87.7); gm-drift beat F 89.8, CMLt 84.0, Acc1 90.9, Acc2 100,
+// downbeat F 83.1, bar length 81.8; per meter beat F on gm-drift 4/4 75.8, 3/4 99.8, 2/4 94.4,
+// 6/8 100, 12/8 100, 5/4 99.2, 7/8 100.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
