@@ -41,7 +41,7 @@ py=/usr/bin/python3
 
 # The project's packages plus the peers: aubio, the QM bar-and-beat tracker (libqm-dsp, through our
 # host, which reads audio with libsndfile), and Node for the npm peers.
-eval_packages=(mma fluidsynth fluid-soundfont-gm timgm6mb-soundfont python3-mir-eval python3-mido aubio-tools
+eval_packages=(mma fluidsynth fluid-soundfont-gm timgm6mb-soundfont csound-soundfont python3-mir-eval python3-mido aubio-tools
                musescore-general-soundfont-small
                python3-aubio python3-matplotlib python3-numpy libqm-dsp-dev libsndfile1-dev)
 command -v node >/dev/null || eval_packages+=(nodejs)
