@@ -338,7 +338,10 @@
 // Result of the seventh round: gm-grooves unchanged (beat F 96.1, CMLt 93.5, Acc1 95.1, Acc2
 // 98.8, downbeat F 89.2, bar length 87.7); gm-drift beat F 89.8, CMLt 84.0, Acc1 90.9, Acc2 100,
 // downbeat F 83.1, bar length 81.8; per meter beat F on gm-drift 4/4 75.8, 3/4 99.8, 2/4 94.4,
-// 6/8 100, 12/8 100, 5/4 99.2, 7/8 100.
+// 6/8 100, 12/8 100, 5/4 99.2, 7/8 100. On a third render of gm-drift's pieces kept as a check
+// (gm-csound: csound's small General MIDI bank, 32 kHz, dry, another drift) beat F 87.1 before and
+// after this round: its 6/8 blues stays at three times the tempo (the new rule does not fire), and
+// there a bossa at 132 comes out with every beat on its off-beats as well.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
