@@ -35,6 +35,8 @@ public:
     static constexpr float kfParityWeight = 1.F;
     static constexpr float kfParityLowWeight = 2.F;
     static constexpr float kfFourBonus = 1.25F;
+    static constexpr int kiNumOfShapeBands = 8;
+    static constexpr float kfSamenessWeight = 4.5F;
     // A bar length needs this many whole bars before it can be voted for.
     static constexpr int kiMinBars = 4;
 
@@ -47,6 +49,13 @@ public:
 
     // Features of iNumOfMarks marks (mark 2i is beat i of the tracked sequence, mark 2i+1 the
     // midpoint after it). bPreferFour: beat-oriented music, bars of 4 beats get a bonus.
+    // pucLowShape: kiNumOfShapeBands band levels of the low band per mark (any unit of level
+    // that adds, e.g. half decibels), or null.
     static stDecision Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
-                             int iNumOfMarks, bool bPreferFour);
+                             const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour);
+    // How much less the low band's shape changes from a mark of each parity to the mark one bar
+    // (iLag marks) later than from a mark of the other parity, over the mean change: the
+    // parity's sameness, pfSameness[0] = -pfSameness[1]; 0 when nothing changes.
+    static void ParitySameness(const unsigned char* pucLowShape, int iNumOfMarks, int iLag,
+                               float* pfSameness);
 };

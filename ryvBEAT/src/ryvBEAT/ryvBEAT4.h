@@ -479,6 +479,10 @@ private:
     void BuildStraightList();
     float BeatTempoAt(int iMark) const;
     float MaxFeatureNear(int iFrame, int iFeature, int iRadius) const;
+    // The low band's shape in the records of a stored first pass (see ryvBEAT4.cpp).
+    float PackedLowShape(int iFrame) const;
+    static bool IsPackedLowShape(float fValue);
+    void UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrames);
 
     int m_iSampleRate = 0;
     int m_iNumOfChannels = 0;
@@ -504,6 +508,7 @@ private:
     std::vector<int> m_aiBeatFrames;
     std::vector<int> m_aiMarkFrames;
     std::vector<float> m_afMarkLow, m_afMarkHarmonic, m_afMarkFlux;
+    std::vector<unsigned char> m_aucMarkLowShape; // CMeterVote::kiNumOfShapeBands per mark
     std::vector<float> m_afSortScratch;
     std::vector<stBeatInfoEntry> m_asLists[kNumOfTempoModes];
 
