@@ -19,6 +19,12 @@
 //   3. Downbeat: the best phase of the chosen bar, where low-band onsets count fully
 //      (kfLowPhaseWeight): the bass and kick drum mark the one, while for the bar length they
 //      would favour half bars as well.
+//      Here the parity also gains by its sameness (kfSamenessWeight): how much less the low
+//      band's spectral shape changes from its marks to the marks one chosen bar later than at the
+//      other parity's. A drum kit plays the same sample at the same place of every bar, a bass
+//      line changes its pitch, so on grooves whose off-beats carry a loud bass or open hats the
+//      beats still show as the marks that repeat (see ryvBEAT4.h, eighth round). For the bar
+//      length it would cancel: every phase of a parity gets the same.
 // Every bar of the signal votes, the tail included. Nothing is allocated.
 #pragma once
 
