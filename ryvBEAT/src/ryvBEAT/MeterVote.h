@@ -1,8 +1,9 @@
 // Meter, downbeat and beat phase of engine version 4, voted over the whole signal.
 //
-// Input: three features at every mark (beats and the midpoints between them): low-band onset
+// Input: three onset features at every mark (beats and the midpoints between them): low-band onset
 // strength (kick drum, bass), harmonic change (chords change mostly at bar starts) and the full
 // onset strength. Each feature is divided by its mean, so only its shape over the marks counts.
+// Besides, the low band's spectral shape at every mark (band levels), for the beat parity only.
 // Bar lengths are counted in marks, as the time-signature index is: 4, 6, 8, 10 and 14 marks are
 // bars of 2, 3, 4, 5 and 7 beats. (Bars of an odd number of marks, 7/8 tracked at the quarter-note
 // level, were tried and measured: they were chosen for more 4/4 and 5/4 pieces than for 7/8 ones.)
@@ -55,8 +56,8 @@ public:
 
     // Features of iNumOfMarks marks (mark 2i is beat i of the tracked sequence, mark 2i+1 the
     // midpoint after it). bPreferFour: beat-oriented music, bars of 4 beats get a bonus.
-    // pucLowShape: kiNumOfShapeBands band levels of the low band per mark (any unit of level
-    // that adds, e.g. half decibels), or null.
+    // pucLowShape: kiNumOfShapeBands band levels of the low band per mark, logarithmic (half
+    // decibels from the envelope), or null for none.
     static stDecision Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
                              const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour);
     // How much less the low band's shape changes from a mark of each parity to the mark one bar
