@@ -1,6 +1,7 @@
 #include "ryvBEAT/MeterVote.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -39,8 +40,43 @@ float PhaseSalience(const float* pfLow, const float* pfHarmonic, const float* pf
 constexpr int CMeterVote::kaiMarksPerBar[];
 constexpr float CMeterVote::kafBarPrior[];
 
+void CMeterVote::ParitySameness(const unsigned char* pucLowShape, int iNumOfMarks, int iLag,
+                                float* pfSameness)
+{
+    double adChange[2] = {0., 0.};
+    int aiCount[2] = {0, 0};
+    for (int j = 0; j + iLag < iNumOfMarks; ++j)
+    {
+        const unsigned char* pucA = pucLowShape + j * kiNumOfShapeBands;
+        const unsigned char* pucB = pucLowShape + (j + iLag) * kiNumOfShapeBands;
+        // The shape, not the level: the band differences minus their mean.
+        float afDiff[kiNumOfShapeBands];
+        float fMean = 0.F;
+        for (int b = 0; b < kiNumOfShapeBands; ++b)
+        {
+            afDiff[b] = static_cast<float>(pucA[b]) - static_cast<float>(pucB[b]);
+            fMean += afDiff[b];
+        }
+        fMean /= kiNumOfShapeBands;
+        float fSquares = 0.F;
+        for (float fDiff : afDiff)
+            fSquares += (fDiff - fMean) * (fDiff - fMean);
+        adChange[j % 2] += std::sqrt(fSquares / kiNumOfShapeBands);
+        ++aiCount[j % 2];
+    }
+    pfSameness[0] = pfSameness[1] = 0.F;
+    if (aiCount[0] == 0 || aiCount[1] == 0)
+        return;
+    const double dMean0 = adChange[0] / aiCount[0], dMean1 = adChange[1] / aiCount[1];
+    const double dMean = .5 * (dMean0 + dMean1);
+    if (dMean <= 1e-9)
+        return;
+    pfSameness[0] = static_cast<float>((dMean1 - dMean0) / dMean);
+    pfSameness[1] = -pfSameness[0];
+}
+
 CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
-                                          int iNumOfMarks, bool bPreferFour)
+                                          const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour)
 {
     stDecision sDecision;
     stScales sScales = {Normaliser(pfLow, iNumOfMarks),
@@ -86,6 +122,15 @@ CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHar
         return sDecision;
     }
 
+    // The beats' low band repeats from bar to bar (the same drum sample), the off-beats' follows a
+    // bass line; for the bar length this term cancels, since it is the same for every phase of a parity.
+    if (pucLowShape)
+    {
+        float afSameness[2];
+        ParitySameness(pucLowShape, iNumOfMarks, sDecision.iMarksPerBar, afSameness);
+        for (int p = 0; p < 2; ++p)
+            sScales.afParity[p] += kfSamenessWeight * afSameness[p];
+    }
     float fBestPhase = -1e30F;
     for (int p = 0; p < sDecision.iMarksPerBar; ++p)
     {

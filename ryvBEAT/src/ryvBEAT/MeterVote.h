@@ -1,8 +1,9 @@
 // Meter, downbeat and beat phase of engine version 4, voted over the whole signal.
 //
-// Input: three features at every mark (beats and the midpoints between them): low-band onset
+// Input: three onset features at every mark (beats and the midpoints between them): low-band onset
 // strength (kick drum, bass), harmonic change (chords change mostly at bar starts) and the full
 // onset strength. Each feature is divided by its mean, so only its shape over the marks counts.
+// Besides, the low band's spectral shape at every mark (band levels), for the beat parity only.
 // Bar lengths are counted in marks, as the time-signature index is: 4, 6, 8, 10 and 14 marks are
 // bars of 2, 3, 4, 5 and 7 beats. (Bars of an odd number of marks, 7/8 tracked at the quarter-note
 // level, were tried and measured: they were chosen for more 4/4 and 5/4 pieces than for 7/8 ones.)
@@ -19,6 +20,12 @@
 //   3. Downbeat: the best phase of the chosen bar, where low-band onsets count fully
 //      (kfLowPhaseWeight): the bass and kick drum mark the one, while for the bar length they
 //      would favour half bars as well.
+//      Here the parity also gains by its sameness (kfSamenessWeight): how much less the low
+//      band's spectral shape changes from its marks to the marks one chosen bar later than at the
+//      other parity's. A drum kit plays the same sample at the same place of every bar, a bass
+//      line changes its pitch, so on grooves whose off-beats carry a loud bass or open hats the
+//      beats still show as the marks that repeat (see ryvBEAT4.h, eighth round). For the bar
+//      length it would cancel: every phase of a parity gets the same.
 // Every bar of the signal votes, the tail included. Nothing is allocated.
 #pragma once
 
@@ -35,6 +42,8 @@ public:
     static constexpr float kfParityWeight = 1.F;
     static constexpr float kfParityLowWeight = 2.F;
     static constexpr float kfFourBonus = 1.25F;
+    static constexpr int kiNumOfShapeBands = 8;
+    static constexpr float kfSamenessWeight = 4.5F;
     // A bar length needs this many whole bars before it can be voted for.
     static constexpr int kiMinBars = 4;
 
@@ -47,6 +56,13 @@ public:
 
     // Features of iNumOfMarks marks (mark 2i is beat i of the tracked sequence, mark 2i+1 the
     // midpoint after it). bPreferFour: beat-oriented music, bars of 4 beats get a bonus.
+    // pucLowShape: kiNumOfShapeBands band levels of the low band per mark, logarithmic (half
+    // decibels from the envelope), or null for none.
     static stDecision Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
-                             int iNumOfMarks, bool bPreferFour);
+                             const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour);
+    // How much less the low band's shape changes from a mark of each parity to the mark one bar
+    // (iLag marks) later than from a mark of the other parity, over the mean change: the
+    // parity's sameness, pfSameness[0] = -pfSameness[1]; 0 when nothing changes.
+    static void ParitySameness(const unsigned char* pucLowShape, int iNumOfMarks, int iLag,
+                               float* pfSameness);
 };

@@ -53,7 +53,8 @@ void MixFinite(float* pfDest, float* const* ppfSrc, int iNumOfChannels, int iOff
 // Appends fValue; a full store grows by half its size, at least by iMinStep values. Doubling
 // would leave up to half of a long signal's store unused (and hold three times its size while
 // copying); growing by a fixed step would copy a long signal too often.
-void Append(std::vector<float>& afStore, float fValue, size_t iMinStep)
+template <typename T>
+void Append(std::vector<T>& afStore, T fValue, size_t iMinStep)
 {
     if (afStore.size() == afStore.capacity())
         afStore.reserve(afStore.capacity() + std::max(iMinStep, afStore.capacity() / 2));
@@ -147,11 +148,20 @@ bool CSpectralFluxEnvelope::Create()
         const int iSemitone = static_cast<int>(std::lround(12.F * std::log2(fHz / 440.F)));
         m_aiPitchClass[static_cast<size_t>(k)] = ((iSemitone % 12) + 12) % 12;
     }
+    // Every band at least one bin wide (at 10.8 Hz bins the lowest bands hold one bin each).
+    for (int b = 0; b <= kiNumOfLowShapeBands; ++b)
+    {
+        const float fHz = kfLowShapeLowInHz * std::pow(kfLowShapeHighInHz / kfLowShapeLowInHz,
+                                                       static_cast<float>(b) / kiNumOfLowShapeBands);
+        const int iBin = static_cast<int>(std::ceil(fHz / fChromaBinWidth));
+        m_aiLowShapeEdge[b] = b == 0 ? iBin : std::max(iBin, m_aiLowShapeEdge[b - 1] + 1);
+    }
     m_afChromaHistory.assign(static_cast<size_t>(2 * kiHarmonicSpan * kNumOfPitchClasses), 0.F);
     m_iReservedFrames = static_cast<size_t>(kfReservedSeconds * m_fFrameRate);
     m_afFlux.reserve(m_iReservedFrames);
     m_afLowFlux.reserve(m_iReservedFrames);
     m_afHarmonicChange.reserve(m_iReservedFrames / kiChromaFactor + 1);
+    m_aucLowShape.reserve((m_iReservedFrames / kiChromaFactor + 1) * kiNumOfLowShapeBands);
     Reset();
     return true;
 }
@@ -161,6 +171,7 @@ void CSpectralFluxEnvelope::Reset()
     m_afFlux.clear();
     m_afLowFlux.clear();
     m_afHarmonicChange.clear();
+    m_aucLowShape.clear();
     m_bRestored = false;
     std::fill(m_afFrame.begin(), m_afFrame.end(), 0.F);
     for (std::vector<float>& afLogMag : m_afLogMag)
@@ -183,6 +194,7 @@ bool CSpectralFluxEnvelope::Restore(int iNumOfFrames)
         m_afFlux.reserve(iFrames);
         m_afLowFlux.reserve(iFrames);
         m_afHarmonicChange.reserve(iProfiles);
+        m_aucLowShape.reserve(iProfiles * kiNumOfLowShapeBands);
     }
     catch (const std::bad_alloc&)
     {
@@ -192,6 +204,7 @@ bool CSpectralFluxEnvelope::Restore(int iNumOfFrames)
     m_afFlux.assign(iFrames, 0.F);
     m_afLowFlux.assign(iFrames, 0.F);
     m_afHarmonicChange.assign(iProfiles, 0.F);
+    m_aucLowShape.assign(iProfiles * kiNumOfLowShapeBands, 0);
     m_bRestored = true;
     return true;
 }
@@ -260,6 +273,10 @@ void CSpectralFluxEnvelope::AnalyseFrame()
         Append(m_afHarmonicChange, 0.F, m_iReservedFrames / kiChromaFactor);
     try
     {
+        if (bProfileFrame)
+            for (int b = 0; b < kiNumOfLowShapeBands; ++b)
+                Append(m_aucLowShape, static_cast<unsigned char>(0),
+                       m_iReservedFrames / kiChromaFactor * kiNumOfLowShapeBands);
         Append(m_afLowFlux, fLowFlux, m_iReservedFrames);
         Append(m_afFlux, fFlux, m_iReservedFrames);
     }
@@ -267,7 +284,10 @@ void CSpectralFluxEnvelope::AnalyseFrame()
     {
         m_afLowFlux.resize(m_afFlux.size());
         if (bProfileFrame)
+        {
             m_afHarmonicChange.pop_back();
+            m_aucLowShape.resize(m_afHarmonicChange.size() * kiNumOfLowShapeBands);
+        }
         throw;
     }
     if (!bProfileFrame)
@@ -282,6 +302,22 @@ void CSpectralFluxEnvelope::AnalyseFrame()
             afChroma[iClass] += std::log1p(fChromaGain * m_afChromaMagnitude[static_cast<size_t>(k)]);
     }
     UpdateHarmonicChange(afChroma);
+
+    // Mean power per bin of every low band, relative to a full-scale sine's.
+    const float fPowerScale =
+        16.F / (static_cast<float>(m_iChromaLength) * static_cast<float>(m_iChromaLength));
+    unsigned char* pucShape = m_aucLowShape.data() + m_aucLowShape.size() - kiNumOfLowShapeBands;
+    for (int b = 0; b < kiNumOfLowShapeBands; ++b)
+    {
+        double dPower = 0.;
+        const int iFrom = m_aiLowShapeEdge[b], iTo = m_aiLowShapeEdge[b + 1];
+        for (int k = iFrom; k < iTo; ++k)
+            dPower += static_cast<double>(m_afChromaMagnitude[static_cast<size_t>(k)]) *
+                      m_afChromaMagnitude[static_cast<size_t>(k)];
+        const double dDecibels = 10. * std::log10(fPowerScale * dPower / (iTo - iFrom) + 1e-12);
+        pucShape[b] =
+            static_cast<unsigned char>(std::lround(std::min(255., std::max(0., 2. * (dDecibels + 120.)))));
+    }
 }
 
 void CSpectralFluxEnvelope::UpdateHarmonicChange(const float* pfChroma)

@@ -7,11 +7,15 @@
 //                    on bar starts). Profiles come from transforms kiChromaFactor times longer
 //                    than the flux frames (semitones need ~10 Hz bins), every kiChromaFactor-th
 //                    frame; the value is written to that frame, the frames between stay 0
+// and, from the same transforms, the low band's spectral shape: the level of kiNumOfLowShapeBands
+// log-spaced bands from kfLowShapeLowInHz to kfLowShapeHighInHz in half-decibel steps (a drum
+// sample repeats its shape wherever it is played; a bass line changes it from note to note).
 // Frame f is centred on sample f * hop of the signal.
 //
 // Storage: the envelope is the engine's only copy of the analysed signal, so it keeps what it
 // must and no more: flux and low-band flux per frame, the harmonic change once per
-// kiChromaFactor frames (the frames between are 0 by construction), 9 bytes per frame.
+// kiChromaFactor frames (the frames between are 0 by construction) and the low band's shape
+// as bytes once per kiChromaFactor frames, 11 bytes per frame.
 //
 // Allocation: creation allocates the transform, the frame buffer and room for the frames of
 // kfReservedSeconds of audio; Process allocates nothing until a signal grows beyond that, and
@@ -19,6 +23,7 @@
 // at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -39,6 +44,9 @@ public:
     static constexpr int kiHarmonicSpan = 15; // profiles on each side of a harmonic change
     static constexpr int kiChromaFactor = 4;
     static constexpr float kfReservedSeconds = 600.F;
+    static constexpr int kiNumOfLowShapeBands = 8;
+    static constexpr float kfLowShapeLowInHz = 40.F;
+    static constexpr float kfLowShapeHighInHz = 250.F;
 
     // Sets pCEnvelope to null first; kCreateFailed (1000001) when anything cannot be made or
     // the sample rate is 11024 Hz or lower or there is no channel.
@@ -69,6 +77,31 @@ public:
         return eFeature == kFlux      ? GetFlux(iFrame)
                : eFeature == kLowFlux ? GetLowFlux(iFrame)
                                       : GetHarmonicChange(iFrame);
+    }
+
+    // Band levels of the low band (kiNumOfLowShapeBands bytes, half decibels above -120 dB
+    // full scale) from the pitch-class transform nearest to frame iFrame. Only profiles with
+    // kiChromaFactor - 1 frames after them are read: a stored result carries a profile's bands in
+    // those frames' records, so the last profile could be lost in storage.
+    const unsigned char* GetLowShape(int iFrame) const
+    {
+        const int iStored = (GetNumOfFrames() - kiChromaFactor) / kiChromaFactor;
+        const int iLast =
+            std::max(0, std::min(iStored, static_cast<int>(m_aucLowShape.size()) / kiNumOfLowShapeBands - 1));
+        const int iProfile = std::max(0, std::min(iLast, (iFrame + kiChromaFactor / 2) / kiChromaFactor));
+        return m_aucLowShape.data() + iProfile * kiNumOfLowShapeBands;
+    }
+    int GetNumOfProfiles() const { return static_cast<int>(m_afHarmonicChange.size()); }
+    // The low band's shape of pitch-class profile iProfile (frame iProfile x kiChromaFactor)
+    // of a restored envelope.
+    void SetLowShape(int iProfile, const unsigned char* pucBands)
+    {
+        std::copy(pucBands, pucBands + kiNumOfLowShapeBands,
+                  m_aucLowShape.begin() + iProfile * kiNumOfLowShapeBands);
+    }
+    const unsigned char* GetProfileLowShape(int iProfile) const
+    {
+        return m_aucLowShape.data() + iProfile * kiNumOfLowShapeBands;
     }
 
     // Replaces every frame by iNumOfFrames frames of zeros, to be filled with SetFrame (a stored
@@ -121,5 +154,7 @@ private:
     bool m_bRestored = false;          // the frames are a stored envelope, not this stream's
     std::vector<float> m_afFlux;
     std::vector<float> m_afLowFlux;
-    std::vector<float> m_afHarmonicChange; // frames 0, kiChromaFactor, 2 x kiChromaFactor, ...
+    std::vector<float> m_afHarmonicChange;               // frames 0, kiChromaFactor, 2 x kiChromaFactor, ...
+    std::vector<unsigned char> m_aucLowShape;            // kiNumOfLowShapeBands per harmonic-change frame
+    int m_aiLowShapeEdge[kiNumOfLowShapeBands + 1] = {}; // first pitch-class bin of every band
 };

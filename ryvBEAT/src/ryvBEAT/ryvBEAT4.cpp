@@ -114,6 +114,7 @@ bool CryvBEAT4::PrepareWork()
         m_afMarkLow.resize(iMaxMarks);
         m_afMarkHarmonic.resize(iMaxMarks);
         m_afMarkFlux.resize(iMaxMarks);
+        m_aucMarkLowShape.resize(iMaxMarks * CMeterVote::kiNumOfShapeBands);
         m_afSortScratch.resize(iMaxMarks);
         for (std::vector<stBeatInfoEntry>& asList : m_asLists)
         {
@@ -198,9 +199,10 @@ int CryvBEAT4::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
             return kCreateFailed;
         }
         for (int f = 0; f < iFrames; ++f)
-            m_asPreAnalysisResult[static_cast<size_t>(f)] = {f * m_iHop, m_pCEnvelope->GetFlux(f),
-                                                             m_pCEnvelope->GetLowFlux(f),
-                                                             m_pCEnvelope->GetHarmonicChange(f)};
+            m_asPreAnalysisResult[static_cast<size_t>(f)] = {
+                f * m_iHop, m_pCEnvelope->GetFlux(f), m_pCEnvelope->GetLowFlux(f),
+                f % CSpectralFluxEnvelope::kiChromaFactor == 0 ? m_pCEnvelope->GetHarmonicChange(f)
+                                                               : PackedLowShape(f)};
         m_bPreAnalysisResultBuilt = true;
     }
     psOnsetMarks = m_asPreAnalysisResult.data();
@@ -218,6 +220,51 @@ int CryvBEAT4::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
     return kNoError;
 }
 
+// The records of the frames between two pitch-class profiles carry no harmonic change; their
+// probability field carries the low band's shape of the profile before them instead, three band
+// levels (bytes) per record as the integer b0 + 256 b1 + 65536 b2, which a float holds exactly.
+// Results stored without it (0 there) read as a flat shape, which tells no parity from the other.
+namespace
+{
+constexpr int kiBandsPerRecord = 3;
+static_assert(kiBandsPerRecord * (CSpectralFluxEnvelope::kiChromaFactor - 1) >=
+                  CSpectralFluxEnvelope::kiNumOfLowShapeBands,
+              "a profile's low-band shape fits into the records after it");
+} // namespace
+
+float CryvBEAT4::PackedLowShape(int iFrame) const
+{
+    const unsigned char* pucShape =
+        m_pCEnvelope->GetProfileLowShape(iFrame / CSpectralFluxEnvelope::kiChromaFactor);
+    const int iFirst = kiBandsPerRecord * (iFrame % CSpectralFluxEnvelope::kiChromaFactor - 1);
+    int iPacked = 0;
+    for (int b = kiBandsPerRecord - 1; b >= 0; --b)
+        iPacked = 256 * iPacked +
+                  (iFirst + b < CSpectralFluxEnvelope::kiNumOfLowShapeBands ? pucShape[iFirst + b] : 0);
+    return static_cast<float>(iPacked);
+}
+
+bool CryvBEAT4::IsPackedLowShape(float fValue)
+{
+    return fValue >= 0.F && fValue < 16777216.F && fValue == std::floor(fValue);
+}
+
+void CryvBEAT4::UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrames)
+{
+    for (int k = 0; k < m_pCEnvelope->GetNumOfProfiles(); ++k)
+    {
+        unsigned char aucShape[kiBandsPerRecord * (CSpectralFluxEnvelope::kiChromaFactor - 1)] = {};
+        for (int r = 1; r < CSpectralFluxEnvelope::kiChromaFactor; ++r)
+        {
+            const int iFrame = k * CSpectralFluxEnvelope::kiChromaFactor + r;
+            int iPacked = iFrame < iNumOfFrames ? static_cast<int>(psFrames[iFrame].probability) : 0;
+            for (int b = 0; b < kiBandsPerRecord; ++b, iPacked /= 256)
+                aucShape[kiBandsPerRecord * (r - 1) + b] = static_cast<unsigned char>(iPacked % 256);
+        }
+        m_pCEnvelope->SetLowShape(k, aucShape);
+    }
+}
+
 int CryvBEAT4::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOnsetMarks,
                                     stBeatGrid* psGridState, int /*iNumOfGrids*/, float /*fState*/,
                                     int iDownbeatPos, int iMeterPeriod)
@@ -232,7 +279,7 @@ int CryvBEAT4::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOns
         const stBeatInfoEntry& sFrame = psOnsetMarks[f];
         if (sFrame.position != f * m_iHop || !std::isfinite(sFrame.transitionEnergy) ||
             !std::isfinite(sFrame.bpm) || !std::isfinite(sFrame.probability) ||
-            (f % CSpectralFluxEnvelope::kiChromaFactor != 0 && sFrame.probability != 0.F))
+            (f % CSpectralFluxEnvelope::kiChromaFactor != 0 && !IsPackedLowShape(sFrame.probability)))
             return kInvalidParam;
     }
     m_bIsReady = false;
@@ -243,6 +290,7 @@ int CryvBEAT4::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOns
     for (int f = 0; f < iNumOfOnsetMarks; ++f)
         m_pCEnvelope->SetFrame(f, psOnsetMarks[f].transitionEnergy, psOnsetMarks[f].bpm,
                                psOnsetMarks[f].probability);
+    UnpackLowShapes(psOnsetMarks, iNumOfOnsetMarks);
     if (!PrepareWork())
         return kCreateFailed;
     m_iNumOfOnsets = ComputeOnsetFunction();

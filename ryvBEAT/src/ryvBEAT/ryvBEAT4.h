@@ -12,8 +12,11 @@
 //      profiles of the 600 ms before and after the frame, from transforms four frames long).
 //      Pre-analysis only fills this envelope, and it is the pre-analysis result:
 //      GetPreAnalysisResult hands it out as one record per frame (position = frame centre,
-//      transition energy = flux, bpm = low-band flux, probability = harmonic change), so a
-//      stored result reproduces the analysis exactly.
+//      transition energy = flux, bpm = low-band flux, probability = harmonic change on every
+//      fourth frame and, on the three frames between, the low band's shape of the profile
+//      before them, three byte-sized band levels per record), so a stored result reproduces
+//      the analysis exactly. From the same transforms the low band's shape: 8 band levels from
+//      40 to 250 Hz.
 //   2. Onset function: flux plus low-band flux, minus its moving average, half-wave rectified,
 //      scaled to unit spread.
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
@@ -30,7 +33,8 @@
 //      midpoints between them.
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
-//      parity.
+//      parity, where the parity whose low-band shape repeats more from bar to bar (a drum
+//      sample, not a bass line) gains (eighth round below).
 //   7. Metrical level (MetricalLevel): first, when the low band repeats clearly after two thirds of
 //      the picked period and hardly after the period itself, the period is those two thirds (an
 //      even stream of eighths repeats after three of them as well as after two); so it is when
@@ -342,20 +346,55 @@
 // (gm-csound: csound's small General MIDI bank, 32 kHz, dry, another drift) beat F 87.1 before and
 // after this round: its 6/8 blues stays at three times the tempo (the new rule does not fire), and
 // there a bossa at 132 comes out with every beat on its off-beats as well.
+// Eighth round: which marks are beats by the SAMENESS of the low band, not its loudness. A drum
+// kit plays the same sample at the same place of every bar; a bass line changes its pitch from
+// note to note. Measured outside the engine (bench/eval/offbeat_sameness.py, every piece of all
+// three renders): the low band's shape (8 log bands from 40 to 250 Hz, levels minus their mean,
+// from a 93 ms transform starting 10 ms before the mark), its RMS change from each mark to the
+// mark of the same place one bar later, mean at the off-beats over mean at the true beats (above
+// 1: the beats repeat more). The failures: eurodance 2.39 and electro-funk 1.88 (gm-grooves);
+// hi-NRG 6.13, eurodance 4.05, electro-funk 1.86 (gm-drift); eurodance 4.83, electro-funk 10.25,
+// bossa at 132 1.26 (gm-csound). Grooves with kicks, bass or clave really on off-beats: bossa at
+// 132 and 120 1.48 / 1.53 (gm-grooves), 1.63 / 1.64 (gm-drift), 1.26 / 1.20 (gm-csound); rhumba
+// 1.33, salsa .93, beguine 1.29, frevo 2.37, new beat 7.11, eight-beat 1.02 and 1.12, 5/4 rock
+// 1.57 / 2.68 / 1.11. Over every piece the median per meter class is 1.2 to 2.1 and the fewest
+// .80 (hasaposerviko), .93 (salsa), .82 (soul ballad on gm-csound): the beats repeat more almost
+// everywhere, and nowhere do the off-beats clearly. The same between consecutive marks of a
+// parity does not help (eurodance .89 / 1.47 / .66, electro-funk .81 / .90 / 2.03: the bass
+// line repeats within a bar as well), nor the cosine of the band energies one bar apart (bossa
+// .94 to .99, marches .58 to .70). In the engine the shape comes from the pitch-class transforms
+// (every fourth frame, the same 93 ms): centred on the mark, the eurodance groove's off-beats
+// looked the more alike (the window holds the end of the note before); from the transform four
+// frames after the mark, which starts about at it, its beats do. Added to MeterVote's parity
+// salience as the off-beat parity's mean change minus the beat parity's, over their mean (from
+// -2 to 2), at the voted bar length: weight 1 mends hi-NRG on gm-drift and the bossa on
+// gm-csound; 2 the eurodance and electro-funk pieces on gm-drift; 3 eurodance on gm-csound; 4
+// eurodance on gm-grooves; 4.5 and 5 electro-funk on gm-csound; 6 sends synth-pop on gm-grooves
+// to its off-beats; 8 mends electro-funk on gm-grooves and loses hasaposerviko as well. Weight
+// 4.5 (4 to 5 give the same on gm-grooves and gm-drift). No piece moves otherwise, no piece is
+// lost on any render. Before / after: gm-grooves beat F 96.1 / 97.3, CMLt 93.5 / 94.8, Acc1 95.1,
+// downbeat F 89.2 / 90.4, bar length 87.7, 4/4 beat F 92.9 / 95.5; gm-drift beat F 89.8 / 96.6,
+// CMLt 84.0 / 90.8, Acc1 90.9, downbeat F 83.1 / 89.9, bar length 81.8, 4/4 75.8 / 93.5;
+// gm-csound (the check) beat F 87.1 / 93.9, CMLt 81.8 / 88.6, Acc1 88.6, downbeat F 83.2 / 89.2,
+// bar length 81.8, 4/4 74.8 / 92.4; every other meter class unchanged. Left: the electro-funk
+// piece of gm-grooves (its sameness in the engine, .38, is the smallest of the failures, and the
+// loudness part of its parity salience is 4.6 at the off-beats against 1.4 at the beats).
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
-// for 10 minutes (9 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic change
-// every fourth frame; 540 kB); pre-analysis allocates nothing within that and beyond it grows by
+// for 10 minutes (11 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
+// change and the low band's shape of 8 bytes every fourth frame; 660 kB); pre-analysis allocates nothing within that and beyond it grows by
 // half its size at a time. FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers
 // for the signal's length, about 26 bytes per frame: the onset function and the dynamic
 // program's back pointers (4 bytes each), the local tempo path's back pointers (a byte per
 // candidate period and second, about 2 per frame), and the beat, mark and list stores for the
 // densest beats the dynamic program can place at kfFastestTrackedBpm (a beat at least 7 frames
-// after the one before: beat and mark features 6, both lists 9 bytes per frame). The dynamic
+// after the one before: beat and mark features 6, the marks' low-band shapes 2.3, both lists 9
+// bytes per frame). The dynamic
 // program keeps its scores two periods back (8 kB, made for kfSlowestTrackedBpm), the tempo
-// picker none per frame (the onset function is centred where it is read). In all about 35
-// bytes per frame, 1.05 MB of heap for 3 minutes and 6.0 MB for 30 (ryvBEATEngineBench; before
-// these limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
+// picker none per frame (the onset function is centred where it is read). In all about 39
+// bytes per frame, 1.23 MB of heap for 3 minutes and 6.8 MB for 30 (ryvBEATEngineBench; 35 bytes,
+// 1.05 and 6.0 MB before the low band's shape; before these limits 97 bytes per frame, 2.2 and
+// 17 MB; version 3 keeps 11.7 MB whatever the length).
 // GetPreAnalysisResult makes its records (16 bytes per frame) when it is called, and returns
 // kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
 // SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
@@ -479,6 +518,10 @@ private:
     void BuildStraightList();
     float BeatTempoAt(int iMark) const;
     float MaxFeatureNear(int iFrame, int iFeature, int iRadius) const;
+    // The low band's shape in the records of a stored first pass (see ryvBEAT4.cpp).
+    float PackedLowShape(int iFrame) const;
+    static bool IsPackedLowShape(float fValue);
+    void UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrames);
 
     int m_iSampleRate = 0;
     int m_iNumOfChannels = 0;
@@ -504,6 +547,7 @@ private:
     std::vector<int> m_aiBeatFrames;
     std::vector<int> m_aiMarkFrames;
     std::vector<float> m_afMarkLow, m_afMarkHarmonic, m_afMarkFlux;
+    std::vector<unsigned char> m_aucMarkLowShape; // CMeterVote::kiNumOfShapeBands per mark
     std::vector<float> m_afSortScratch;
     std::vector<stBeatInfoEntry> m_asLists[kNumOfTempoModes];
 

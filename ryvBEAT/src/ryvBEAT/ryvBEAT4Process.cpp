@@ -16,6 +16,13 @@ const int kiTrendRadius = 16;
 // whole frames, the feature peaks may sit a frame or two away.
 const int kiFeatureRadius = 2;
 const int kiHarmonicRadius = 4;
+// The low band's shape of a mark is read from the pitch-class transform centred this many frames
+// after it: that window (93 ms) starts about at the mark and holds the stroke there, not the end
+// of the note before (measured: centred on the mark, the off-beats of a eurodance groove looked
+// the more alike; from the mark on, its beats do).
+const int kiLowShapeDelay = CSpectralFluxEnvelope::kiChromaFactor;
+static_assert(CMeterVote::kiNumOfShapeBands == CSpectralFluxEnvelope::kiNumOfLowShapeBands,
+              "the meter vote reads the envelope's low-band shape");
 // Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
 // 170 BPM is 9 frames, so the neighbours stay apart.
 const int kiSubdivisionRadius = 1;
@@ -330,6 +337,9 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
         m_afMarkFlux[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 0, kiFeatureRadius);
         m_afMarkLow[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 1, kiFeatureRadius);
         m_afMarkHarmonic[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 2, kiHarmonicRadius);
+        const unsigned char* pucShape = m_pCEnvelope->GetLowShape(iFrame + kiLowShapeDelay);
+        std::copy(pucShape, pucShape + CMeterVote::kiNumOfShapeBands,
+                  m_aucMarkLowShape.begin() + j * CMeterVote::kiNumOfShapeBands);
     }
     for (int j = 0; j < iNumOfMarks; ++j)
     {
@@ -379,7 +389,7 @@ void CryvBEAT4::DecideMeter()
 {
     const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
     m_sMeter = CMeterVote::Decide(m_afMarkLow.data(), m_afMarkHarmonic.data(), m_afMarkFlux.data(),
-                                  iNumOfMarks, m_bIsBeatMusic);
+                                  m_aucMarkLowShape.data(), iNumOfMarks, m_bIsBeatMusic);
     if (m_sMeter.iMarksPerBar == 0)
         m_sMeter.iDownbeatMark = m_sMeter.iBeatParity;
 }

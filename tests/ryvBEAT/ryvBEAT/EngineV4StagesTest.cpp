@@ -505,7 +505,7 @@ TEST(MeterVote, BarLengthAndDownbeatFromAccents)
         {
             const stMarks s = BarMarks(iBeatsPerBar, iDownbeat, 12);
             const CMeterVote::stDecision sDecision =
-                CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
+                CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(), nullptr,
                                    static_cast<int>(s.afLow.size()), false);
             EXPECT_EQ(sDecision.iMarksPerBar, 2 * iBeatsPerBar) << iBeatsPerBar << "/" << iDownbeat;
             EXPECT_EQ(sDecision.iDownbeatMark, 2 * iDownbeat) << iBeatsPerBar << "/" << iDownbeat;
@@ -516,10 +516,81 @@ TEST(MeterVote, BarLengthAndDownbeatFromAccents)
 TEST(MeterVote, TooFewMarksDecideNoBar)
 {
     const stMarks s = BarMarks(4, 0, 1);
-    EXPECT_EQ(CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(),
+    EXPECT_EQ(CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(), nullptr,
                                  static_cast<int>(s.afLow.size()), false)
                   .iMarksPerBar,
               0);
+}
+
+// Low-band shapes of iNumOfMarks marks: the marks of parity iDrumParity play one drum sample
+// (the same band levels every time, at a level that may vary), the others a bass line whose note
+// (the loudest band) moves every beat in a cycle of three beats, so it differs a bar later too.
+std::vector<unsigned char> DrumAndBassShapes(int iNumOfMarks, int iDrumParity, bool bDrumLevelVaries)
+{
+    const unsigned char aucDrum[CMeterVote::kiNumOfShapeBands] = {150, 170, 160, 140, 120, 110, 100, 90};
+    std::vector<unsigned char> auc;
+    for (int j = 0; j < iNumOfMarks; ++j)
+        for (int b = 0; b < CMeterVote::kiNumOfShapeBands; ++b)
+        {
+            const int iLevel = j % 2 == iDrumParity ? aucDrum[b] + (bDrumLevelVaries ? 10 * (j % 5) : 0)
+                                                    : (b == 2 * ((j / 2) % 3) + 1 ? 180 : 100);
+            auc.push_back(static_cast<unsigned char>(iLevel));
+        }
+    return auc;
+}
+
+TEST(MeterVote, ParitySamenessPointsToTheMarksWhoseLowBandRepeats)
+{
+    const int iNumOfMarks = 96;
+    struct
+    {
+        int iDrumParity;
+        bool bLevelVaries;
+    } asCases[] = {{0, false}, {1, false}, {0, true}, {1, true}};
+    for (const auto& sCase : asCases)
+    {
+        const std::vector<unsigned char> auc =
+            DrumAndBassShapes(iNumOfMarks, sCase.iDrumParity, sCase.bLevelVaries);
+        float afSameness[2] = {};
+        CMeterVote::ParitySameness(auc.data(), iNumOfMarks, 8, afSameness);
+        // The drum's parity changes nothing, the bass line's everything: the largest lead.
+        EXPECT_FLOAT_EQ(afSameness[sCase.iDrumParity], 2.F) << sCase.iDrumParity << sCase.bLevelVaries;
+        EXPECT_FLOAT_EQ(afSameness[1 - sCase.iDrumParity], -2.F);
+    }
+    // Nothing changes anywhere, or too few marks for a bar: no evidence either way.
+    const std::vector<unsigned char> aucFlat(static_cast<size_t>(iNumOfMarks * CMeterVote::kiNumOfShapeBands),
+                                             77);
+    float afSameness[2] = {1.F, 1.F};
+    CMeterVote::ParitySameness(aucFlat.data(), iNumOfMarks, 8, afSameness);
+    EXPECT_EQ(afSameness[0], 0.F);
+    EXPECT_EQ(afSameness[1], 0.F);
+    const std::vector<unsigned char> auc = DrumAndBassShapes(iNumOfMarks, 0, false);
+    CMeterVote::ParitySameness(auc.data(), 8, 8, afSameness);
+    EXPECT_EQ(afSameness[0], 0.F);
+}
+
+// Off-beats three times as loud as the beats in full band and low band (bass and open hats there), and
+// the beats' low band a repeating kick: the kick's sameness keeps the beats on the kicks; without
+// the shapes the loudness wins.
+TEST(MeterVote, LowBandSamenessOutweighsLouderOffbeats)
+{
+    const int iNumOfBars = 12, iNumOfMarks = 8 * iNumOfBars;
+    std::vector<float> afLow, afHarmonic, afFlux;
+    for (int j = 0; j < iNumOfMarks; ++j)
+    {
+        afLow.push_back(j % 2 == 0 ? 1.F : 3.F);
+        afHarmonic.push_back(j % 8 == 0 ? .2F : .05F);
+        afFlux.push_back(j % 2 == 0 ? 10.F : 30.F);
+    }
+    const std::vector<unsigned char> auc = DrumAndBassShapes(iNumOfMarks, 0, true);
+    const CMeterVote::stDecision sWith =
+        CMeterVote::Decide(afLow.data(), afHarmonic.data(), afFlux.data(), auc.data(), iNumOfMarks, true);
+    EXPECT_EQ(sWith.iMarksPerBar, 8);
+    EXPECT_EQ(sWith.iBeatParity, 0);
+    EXPECT_EQ(sWith.iDownbeatMark, 0);
+    const CMeterVote::stDecision sWithout =
+        CMeterVote::Decide(afLow.data(), afHarmonic.data(), afFlux.data(), nullptr, iNumOfMarks, true);
+    EXPECT_EQ(sWithout.iBeatParity, 1);
 }
 
 // A kick drum (decaying 55 Hz sine) on every beat and a hi-hat (decaying high-passed noise,

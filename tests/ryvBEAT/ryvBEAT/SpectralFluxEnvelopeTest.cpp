@@ -1,5 +1,5 @@
 // The front end of engine version 4 on synthesised signals: where a click shows, which band a
-// kick and a hi-hat reach, where a chord change shows, and silence.
+// kick and a hi-hat reach, where a chord change shows, the low band's shape, and silence.
 #include "ryvBEAT/SpectralFluxEnvelope.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
@@ -171,3 +171,44 @@ TEST(SpectralFluxEnvelope, RestoredFramesReadBackAndAudioAfterThemStartsAfresh)
     CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
 }
 } // namespace
+
+// The low band's shape: a steady sine is loudest in the band that holds its frequency, half the
+// amplitude reads 6 dB (12 steps) lower there, and silence reads the floor, at both sample rates
+// the engine meets most.
+TEST(SpectralFluxEnvelope, LowShapePeaksInTheSineBandAndCountsHalfDecibels)
+{
+    struct
+    {
+        float fHz;
+        int iBand;
+    } asCases[] = {{55.F, 1}, {110.F, 4}, {180.F, 6}};
+    for (int iSampleRate : {44100, 22050})
+        for (const auto& sCase : asCases)
+        {
+            int aiPeak[2] = {};
+            for (int iHalf = 0; iHalf < 2; ++iHalf)
+            {
+                CSpectralFluxEnvelope* pCEnvelope = nullptr;
+                ASSERT_EQ(CSpectralFluxEnvelope::CreateInstance(pCEnvelope, iSampleRate, 1), 0);
+                std::vector<float> afSine(static_cast<size_t>(3 * iSampleRate / 2), 0.F);
+                for (size_t n = static_cast<size_t>(iSampleRate / 2); n < afSine.size(); ++n)
+                    afSine[n] = (iHalf ? .25F : .5F) *
+                                std::sin(2.F * kfPi * sCase.fHz * static_cast<float>(n) / iSampleRate);
+                float* pf = afSine.data();
+                ASSERT_EQ(pCEnvelope->Process(&pf, static_cast<int>(afSine.size())), 0);
+                const unsigned char* puc = pCEnvelope->GetLowShape(pCEnvelope->GetNumOfFrames() * 2 / 3);
+                const int iLoudest = static_cast<int>(
+                    std::max_element(puc, puc + CSpectralFluxEnvelope::kiNumOfLowShapeBands) - puc);
+                EXPECT_EQ(iLoudest, sCase.iBand) << sCase.fHz << " Hz at " << iSampleRate;
+                aiPeak[iHalf] = puc[sCase.iBand];
+                // The half second of silence before is the floor in every band.
+                EXPECT_EQ(*std::max_element(pCEnvelope->GetLowShape(0),
+                                            pCEnvelope->GetLowShape(0) +
+                                                CSpectralFluxEnvelope::kiNumOfLowShapeBands),
+                          0)
+                    << sCase.fHz << " Hz at " << iSampleRate;
+                CSpectralFluxEnvelope::DestroyInstance(pCEnvelope);
+            }
+            EXPECT_NEAR(aiPeak[0] - aiPeak[1], 12, 1) << sCase.fHz << " Hz at " << iSampleRate;
+        }
+}
