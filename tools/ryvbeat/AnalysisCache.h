@@ -51,7 +51,10 @@ struct PreAnalysisRecord : stFirstPass
 class AnalysisCache
 {
 public:
-    static constexpr uint32_t kFormatVersion = 1;
+    // 2: version 4's onset records carry the low band's shape between its harmonic-change
+    // frames; an entry of format 1 would give version 4's analysis without it, so every older
+    // entry is computed afresh once.
+    static constexpr uint32_t kFormatVersion = 2;
 
     explicit AnalysisCache(juce::File folder) : m_folder(std::move(folder)) {}
 

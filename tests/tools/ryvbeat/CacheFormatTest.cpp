@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AnalysisCache.h"
+#include "ContentHash.h"
 
 namespace
 {
@@ -99,6 +100,24 @@ TEST(CacheFormat, EntryForOtherAudioOrSettingsIsRejected)
         EXPECT_FALSE(AnalysisCache::parse(bytes, other, loaded, why)) << i;
         EXPECT_NE(why.find("other audio"), std::string::npos) << why;
     }
+}
+
+TEST(CacheFormat, SealedEntryOfAnEarlierFormatIsComputedAfresh)
+{
+    // An entry written by an earlier build, intact and sealed: its records may mean something
+    // else now, so it is refused for its format, not taken.
+    const auto key = makeKey();
+    auto bytes = AnalysisCache::serialise(key, makeRecord());
+    const uint32_t iEarlier = AnalysisCache::kFormatVersion - 1;
+    std::memcpy(bytes.data() + 8, &iEarlier, sizeof(iEarlier)); // after the 8-byte magic
+    Fnv1a64 seal;
+    seal.add(bytes.data(), bytes.size() - 8);
+    const uint64_t iSeal = seal.value();
+    std::memcpy(bytes.data() + bytes.size() - 8, &iSeal, sizeof(iSeal));
+    PreAnalysisRecord loaded;
+    std::string why;
+    EXPECT_FALSE(AnalysisCache::parse(bytes, key, loaded, why));
+    EXPECT_EQ(why, "cache format version differs");
 }
 
 TEST(CacheFormat, SealedEntryWithImpossibleValuesIsRejected)
