@@ -406,9 +406,9 @@
 // a positive adaptation constant replaces the dynamic program's tightness; a start position
 // above 0 without the keep-backward flag drops the marks before it (the first-downbeat index
 // follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
-// local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record with
-// a harmonic change (probability) on a frame that carries none (not a multiple of 4): no
-// result of this engine has one. Audio given to PreAnalysis after the first pass ended opens it
+// local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record whose
+// probability on a frame between two profiles (not a multiple of 4) is not three packed band
+// levels (a whole number from 0 to 2^24 - 1): no result of this engine has another. Audio given to PreAnalysis after the first pass ended opens it
 // again (no results until the next FinishPreAnalysis; the first pass has a single store, the
 // envelope); after SetPreAnalysisResult it starts a new signal (the installed frames are
 // replaced, as after Reset).
