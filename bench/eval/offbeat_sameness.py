@@ -29,7 +29,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from offbeat_timbre import read_mono  # noqa: E402
+from offbeat_timbre import print_by_class, read_mono  # noqa: E402
 
 
 def band_energies(x, sr, times, bands):
@@ -85,15 +85,7 @@ def main():
             off_shape, off_cos = distances(off, lag)
             ratios["shape" + suffix][piece["name"]] = off_shape.mean() / max(on_shape.mean(), 1e-9)
             ratios["cos" + suffix][piece["name"]] = off_cos.mean() / max(on_cos.mean(), 1e-9)
-    classes = sorted(set(meter.values()))
-    print("off-beat distance over beat distance (above 1: beats alike), median [smallest] per meter class")
-    print(f"{'feature':9}" + "".join(f"{c:>15}" for c in classes))
-    for name, by_piece in ratios.items():
-        cells = []
-        for c in classes:
-            v = [r for p, r in by_piece.items() if meter[p] == c]
-            cells.append(f"{np.median(v):7.2f} [{min(v):4.2f}]")
-        print(f"{name:9}" + "".join(f"{cell:>15}" for cell in cells))
+    print_by_class(ratios, meter, "off-beat distance over beat distance (above 1: beats alike)", 9)
     if args.pieces:
         names = list(ratios)
         print(f"{'piece':34}" + "".join(f"{n:>9}" for n in names))

@@ -88,6 +88,19 @@ def mean_near(values, frames, radius=2):
     return float(np.mean(picked)) if picked else 0.0
 
 
+def print_by_class(ratios, meter, title, width):
+    """Per feature (ratios: feature -> piece -> ratio), median [smallest] per meter class."""
+    classes = sorted(set(meter.values()))
+    print(f"{title}, median [smallest] per meter class")
+    print(f"{'feature':{width}}" + "".join(f"{c:>15}" for c in classes))
+    for name, by_piece in ratios.items():
+        cells = []
+        for c in classes:
+            v = [r for p, r in by_piece.items() if meter[p] == c]
+            cells.append(f"{np.median(v):7.2f} [{min(v):4.2f}]")
+        print(f"{name:{width}}" + "".join(f"{cell:>15}" for cell in cells))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("corpus_dir")
@@ -107,15 +120,7 @@ def main():
             on = mean_near(values, np.round(beats * rate).astype(int))
             off = mean_near(values, np.round(offbeats * rate).astype(int))
             ratios[name][piece["name"]] = on / off if off > 0 else float("inf")
-    classes = sorted(set(meter.values()))
-    print("beats over off-beats, median [smallest] per meter class")
-    print(f"{'feature':8}" + "".join(f"{c:>15}" for c in classes))
-    for name, by_piece in ratios.items():
-        cells = []
-        for c in classes:
-            v = [r for p, r in by_piece.items() if meter[p] == c]
-            cells.append(f"{np.median(v):7.2f} [{min(v):4.2f}]")
-        print(f"{name:8}" + "".join(f"{cell:>15}" for cell in cells))
+    print_by_class(ratios, meter, "beats over off-beats", 8)
     if args.pieces:
         for name, by_piece in ratios.items():
             weak = sorted((r, p) for p, r in by_piece.items() if r < 1)
