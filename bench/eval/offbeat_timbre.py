@@ -74,7 +74,9 @@ def features(x, sr):
     long_hz = np.arange(long_mag.shape[1]) * sr / LONG
     low = long_mag[:, (long_hz >= 30) & (long_hz < 300)] ** 2
     low_energy = low.sum(axis=1) + 1e-6
-    centroid = (low * long_hz[(long_hz >= 30) & (long_hz < 300)]).sum(axis=1) / low_energy
+    # A silent low band (a dry render between notes) has no centroid; 30 Hz, the band's floor,
+    # keeps the fall into and out of silence finite.
+    centroid = np.maximum(30.0, (low * long_hz[(long_hz >= 30) & (long_hz < 300)]).sum(axis=1) / low_energy)
     energy_rise = np.maximum(0.0, np.log(low_energy / np.concatenate([low_energy[:1], low_energy[:-1]])))
     pitch_fall = np.maximum(0.0, np.log(centroid / np.concatenate([centroid[1:], centroid[-1:]])))
     drop = np.zeros(len(f["full"]))
