@@ -22,14 +22,13 @@ with --pieces the ratio of every piece.
 
 import argparse
 import collections
-import json
 import os
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from offbeat_timbre import print_by_class, read_mono  # noqa: E402
+from offbeat_timbre import corpus_pieces, print_by_class  # noqa: E402
 
 
 def band_energies(x, sr, times, bands):
@@ -67,14 +66,9 @@ def main():
     ap.add_argument("--pieces", action="store_true")
     ap.add_argument("--bands", type=int, default=8)
     args = ap.parse_args()
-    with open(os.path.join(args.corpus_dir, "corpus.json")) as fp:
-        pieces = json.load(fp)["pieces"]
     ratios = collections.defaultdict(dict)  # feature -> piece -> ratio
     meter = {}
-    for piece in pieces:
-        x, sr = read_mono(os.path.join(args.corpus_dir, piece["file"]))
-        beats = np.array(piece["beats"])
-        offbeats = (beats[:-1] + beats[1:]) / 2
+    for piece, x, sr, beats, offbeats in corpus_pieces(args.corpus_dir):
         beats = beats[:-1]
         meter[piece["name"]] = piece["meter"]
         on = band_energies(x, sr, beats, args.bands)

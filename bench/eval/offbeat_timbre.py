@@ -90,6 +90,17 @@ def mean_near(values, frames, radius=2):
     return float(np.mean(picked)) if picked else 0.0
 
 
+def corpus_pieces(corpus_dir):
+    """Every piece of a rendered corpus: its description, mono audio, rate, true beats and the
+    off-beats (the midpoints between them)."""
+    with open(os.path.join(corpus_dir, "corpus.json")) as fp:
+        pieces = json.load(fp)["pieces"]
+    for piece in pieces:
+        x, sr = read_mono(os.path.join(corpus_dir, piece["file"]))
+        beats = np.array(piece["beats"])
+        yield piece, x, sr, beats, (beats[:-1] + beats[1:]) / 2
+
+
 def print_by_class(ratios, meter, title, width):
     """Per feature (ratios: feature -> piece -> ratio), median [smallest] per meter class."""
     classes = sorted(set(meter.values()))
@@ -108,15 +119,10 @@ def main():
     ap.add_argument("corpus_dir")
     ap.add_argument("--pieces", action="store_true")
     args = ap.parse_args()
-    with open(os.path.join(args.corpus_dir, "corpus.json")) as fp:
-        pieces = json.load(fp)["pieces"]
     ratios = collections.defaultdict(dict)  # feature -> piece -> ratio
     meter = {}
-    for piece in pieces:
-        x, sr = read_mono(os.path.join(args.corpus_dir, piece["file"]))
+    for piece, x, sr, beats, offbeats in corpus_pieces(args.corpus_dir):
         feats, rate = features(x, sr)
-        beats = np.array(piece["beats"])
-        offbeats = (beats[:-1] + beats[1:]) / 2
         meter[piece["name"]] = piece["meter"]
         for name, values in feats.items():
             on = mean_near(values, np.round(beats * rate).astype(int))
