@@ -382,19 +382,17 @@
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (11 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
-// change and the low band's shape of 8 bytes every fourth frame; 660 kB); pre-analysis allocates nothing within that and beyond it grows by
-// half its size at a time. FinishPreAnalysis and SetPreAnalysisResult allocate the work buffers
-// for the signal's length, about 26 bytes per frame: the onset function and the dynamic
-// program's back pointers (4 bytes each), the local tempo path's back pointers (a byte per
-// candidate period and second, about 2 per frame), and the beat, mark and list stores for the
-// densest beats the dynamic program can place at kfFastestTrackedBpm (a beat at least 7 frames
-// after the one before: beat and mark features 6, the marks' low-band shapes 2.3, both lists 9
-// bytes per frame). The dynamic
-// program keeps its scores two periods back (8 kB, made for kfSlowestTrackedBpm), the tempo
-// picker none per frame (the onset function is centred where it is read). In all about 39
-// bytes per frame, 1.23 MB of heap for 3 minutes and 6.8 MB for 30 (ryvBEATEngineBench; 35 bytes,
-// 1.05 and 6.0 MB before the low band's shape; before these limits 97 bytes per frame, 2.2 and
-// 17 MB; version 3 keeps 11.7 MB whatever the length).
+// change and the low band's shape of 8 bytes every fourth frame; 660 kB); pre-analysis allocates nothing
+// within that and beyond it grows by half its size at a time. FinishPreAnalysis and SetPreAnalysisResult
+// allocate the work buffers for the signal's length, about 26 bytes per frame: the onset function and the
+// dynamic program's back pointers (4 bytes each), the local tempo path's back pointers (a byte per candidate
+// period and second, about 2 per frame), and the beat, mark and list stores for the densest beats the dynamic
+// program can place at kfFastestTrackedBpm (a beat at least 7 frames after the one before: beat and mark
+// features 6, the marks' low-band shapes 2.3, both lists 9 bytes per frame). The dynamic program keeps its
+// scores two periods back (8 kB, made for kfSlowestTrackedBpm), the tempo picker none per frame (the onset
+// function is centred where it is read). In all about 39 bytes per frame, 1.23 MB of heap for 3 minutes
+// and 6.8 MB for 30 (ryvBEATEngineBench; 35 bytes, 1.05 and 6.0 MB before the low band's shape; before these
+// limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
 // GetPreAnalysisResult makes its records (16 bytes per frame) when it is called, and returns
 // kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
 // SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
@@ -408,22 +406,21 @@
 // follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
 // local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record whose
 // probability on a frame between two profiles (not a multiple of 4) is not three packed band
-// levels (a whole number from 0 to 2^24 - 1): no result of this engine has another. Audio given to PreAnalysis after the first pass ended opens it
-// again (no results until the next FinishPreAnalysis; the first pass has a single store, the
-// envelope); after SetPreAnalysisResult it starts a new signal (the installed frames are
-// replaced, as after Reset).
+// levels (a whole number from 0 to 2^24 - 1): no result of this engine has another. Audio given to
+// PreAnalysis after the first pass ended opens it again (no results until the next FinishPreAnalysis; the
+// first pass has a single store, the envelope); after SetPreAnalysisResult it starts a new signal (the
+// installed frames are replaced, as after Reset).
 #pragma once
 
 #include "ryvBEAT/BeatDynamicProgram.h"
 #include "ryvBEAT/MeterVote.h"
+#include "ryvBEAT/SpectralFluxEnvelope.h"
 #include "ryvBEAT/TempoPicker.h"
 #include "ryvBEAT/ryvBEAT_If.h"
 
 #include "OnsetTracking/BeatMarksIf.h"
 
 #include <vector>
-
-class CSpectralFluxEnvelope;
 
 class CryvBEAT4 : public CryvBEAT_If
 {
@@ -505,10 +502,14 @@ private:
     // iNumOfBeats beats of m_aiBeatFrames over that at the beats and over that at their midpoints
     // (CMetricalLevel).
     void ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const;
-    // Autocorrelation of a frame feature (0 flux, 1 low-band flux, 2 harmonic change) at each of
-    // iNumOfLags lags (frames, the best within iSlack frames), as a share of its energy.
-    void FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
+    // Autocorrelation of a frame feature at each of iNumOfLags lags (frames, the best within a
+    // frame or two: the harmonic change is searched wider, as chords change a little early or
+    // late), as a share of its energy.
+    void FeatureCorrelation(CSpectralFluxEnvelope::Feature_t eFeature, const float* pfLags, int iNumOfLags,
                             float* pfCorrelation) const;
+    // The same after one period and after fBeats periods, in that order.
+    void RepetitionAfter(CSpectralFluxEnvelope::Feature_t eFeature, float fPeriod, float fBeats,
+                         float* pfAfterOneAndAfterBeats) const;
     // The onset function of the frames into m_afOnset (scaled to unit spread); returns the
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();
@@ -517,7 +518,7 @@ private:
     void DecideMeter();
     void BuildStraightList();
     float BeatTempoAt(int iMark) const;
-    float MaxFeatureNear(int iFrame, int iFeature, int iRadius) const;
+    float MaxFeatureNear(int iFrame, CSpectralFluxEnvelope::Feature_t eFeature, int iRadius) const;
     // The low band's shape in the records of a stored first pass (see ryvBEAT4.cpp).
     float PackedLowShape(int iFrame) const;
     static bool IsPackedLowShape(float fValue);

@@ -121,10 +121,10 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         return fPeriod;
     const float afLowLags[2] = {fPeriod, fPeriod * 2.F / 3.F};
     float afLow[2];
-    FeatureCorrelation(1, afLowLags, 2, kiLowLagSlack, afLow);
+    FeatureCorrelation(CSpectralFluxEnvelope::kLowFlux, afLowLags, 2, afLow);
     const float afFullLags[4] = {fPeriod, 2.F * fPeriod, fPeriod * 4.F / 3.F, fPeriod * 8.F / 3.F};
     float afFull[4];
-    FeatureCorrelation(0, afFullLags, 4, kiLowLagSlack, afFull);
+    FeatureCorrelation(CSpectralFluxEnvelope::kFlux, afFullLags, 4, afFull);
     if (CMetricalLevel::LowBandAsksForTwoThirds(afLow[0], afLow[1], 60.F * m_fFrameRate / fPeriod,
                                                 CTempoPicker::kfMaxBpm) ||
         CMetricalLevel::FullBandAsksForTwoThirds(std::max(afFull[0], afFull[1]),
@@ -134,9 +134,8 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
     BuildTrackedList(iNumOfBeats, 0, true);
     // Before the bar-length rule, which would only double a waltz tracked one beat per bar.
-    const float afChordLags[2] = {fPeriod, 2.F * fPeriod};
     float afChords[2];
-    FeatureCorrelation(2, afChordLags, 2, kiHarmonicLagSlack, afChords);
+    RepetitionAfter(CSpectralFluxEnvelope::kHarmonicChange, fPeriod, 2.F, afChords);
     float fThirdsOverBeats = 0.F, fThirdsOverMidpoints = 0.F;
     ThirdsShares(iNumOfBeats, fThirdsOverBeats, fThirdsOverMidpoints);
     if (CMetricalLevel::ChordsEveryBeatAskForTriple(afChords[0], afChords[1], fThirdsOverBeats,
@@ -152,23 +151,21 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         return .5F * fPeriod;
     const float afHalfBarLags[3] = {fPeriod, 1.5F * fPeriod, 2.F * fPeriod};
     float afHalfBar[3];
-    FeatureCorrelation(2, afHalfBarLags, 3, kiHarmonicLagSlack, afHalfBar);
+    FeatureCorrelation(CSpectralFluxEnvelope::kHarmonicChange, afHalfBarLags, 3, afHalfBar);
     if (CMetricalLevel::ChordsAskForDouble(afHalfBar[0], afHalfBar[1], afHalfBar[2], m_fOverallTempo,
                                            CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
     // After the fast-waltz rule: a waltz at half tempo also repeats after one and a half beats.
-    const float afDottedLags[2] = {fPeriod, 1.5F * fPeriod};
     float afDotted[2], afDottedLow[2];
-    FeatureCorrelation(0, afDottedLags, 2, kiLowLagSlack, afDotted);
-    FeatureCorrelation(1, afDottedLags, 2, kiLowLagSlack, afDottedLow);
+    RepetitionAfter(CSpectralFluxEnvelope::kFlux, fPeriod, 1.5F, afDotted);
+    RepetitionAfter(CSpectralFluxEnvelope::kLowFlux, fPeriod, 1.5F, afDottedLow);
     if (CMetricalLevel::AccentsAskForDottedBeat(m_sMeter.iMarksPerBar, afDotted[0], afDotted[1],
                                                 afDottedLow[0], afDottedLow[1], m_fOverallTempo,
                                                 CTempoPicker::kfMinBpm))
         return 1.5F * fPeriod;
-    const float afBarLags[2] = {fPeriod, 3.F * fPeriod};
     float afBarFull[2], afBarChords[2];
-    FeatureCorrelation(0, afBarLags, 2, kiLowLagSlack, afBarFull);
-    FeatureCorrelation(2, afBarLags, 2, kiHarmonicLagSlack, afBarChords);
+    RepetitionAfter(CSpectralFluxEnvelope::kFlux, fPeriod, 3.F, afBarFull);
+    RepetitionAfter(CSpectralFluxEnvelope::kHarmonicChange, fPeriod, 3.F, afBarChords);
     if (CMetricalLevel::EighthsAskForDottedBeat(m_sMeter.iMarksPerBar, afBarFull[0], afBarFull[1],
                                                 afBarChords[0], afBarChords[1], m_fOverallTempo,
                                                 CTempoPicker::kfMinBpm))
@@ -177,7 +174,7 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     float afLags[iNumOfLags], afCorrelation[iNumOfLags];
     for (int k = 0; k < iNumOfLags; ++k)
         afLags[k] = static_cast<float>(k) * fPeriod;
-    FeatureCorrelation(2, afLags, iNumOfLags, kiHarmonicLagSlack, afCorrelation);
+    FeatureCorrelation(CSpectralFluxEnvelope::kHarmonicChange, afLags, iNumOfLags, afCorrelation);
     if (CMetricalLevel::ShouldHalveTempo(afCorrelation, 60.F * m_fFrameRate / fPeriod,
                                          CTempoPicker::kfMinBpm))
         return 2.F * fPeriod;
@@ -191,8 +188,8 @@ float CryvBEAT4::MidpointShare(int iNumOfBeats) const
     {
         const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
         const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
-        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
-        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+        dBeats += MaxFeatureNear(iBeat, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
     }
     const double dStronger = std::max(dBeats, dMidpoints);
     return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
@@ -205,10 +202,11 @@ void CryvBEAT4::ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMid
     {
         const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
         const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
-        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
-        dThirds += .5 * (MaxFeatureNear((2 * iBeat + iNext) / 3, 0, kiSubdivisionRadius) +
-                         MaxFeatureNear((iBeat + 2 * iNext) / 3, 0, kiSubdivisionRadius));
-        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
+        dBeats += MaxFeatureNear(iBeat, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+        dThirds +=
+            .5 * (MaxFeatureNear((2 * iBeat + iNext) / 3, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius) +
+                  MaxFeatureNear((iBeat + 2 * iNext) / 3, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius));
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
     }
     fOverBeats = dBeats > 0. ? static_cast<float>(dThirds / dBeats) : 0.F;
     fOverMidpoints = dMidpoints > 0. ? static_cast<float>(dThirds / dMidpoints) : 0.F;
@@ -221,20 +219,29 @@ float CryvBEAT4::SubdivisionShare(int iNumOfBeats) const
     {
         const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
         const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
-        dBeats += MaxFeatureNear(iBeat, 0, kiSubdivisionRadius);
-        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, 0, kiSubdivisionRadius);
-        dQuarters += std::max(MaxFeatureNear((3 * iBeat + iNext) / 4, 0, kiSubdivisionRadius),
-                              MaxFeatureNear((iBeat + 3 * iNext) / 4, 0, kiSubdivisionRadius));
+        dBeats += MaxFeatureNear(iBeat, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+        dQuarters += std::max(
+            MaxFeatureNear((3 * iBeat + iNext) / 4, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius),
+            MaxFeatureNear((iBeat + 3 * iNext) / 4, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius));
     }
     return dBeats > 0. ? static_cast<float>(std::min(dMidpoints, dQuarters) / dBeats) : 0.F;
 }
 
-void CryvBEAT4::FeatureCorrelation(int iFeature, const float* pfLags, int iNumOfLags, int iSlack,
-                                   float* pfCorrelation) const
+void CryvBEAT4::RepetitionAfter(CSpectralFluxEnvelope::Feature_t eFeature, float fPeriod, float fBeats,
+                                float* pfAfterOneAndAfterBeats) const
 {
+    const float afLags[2] = {fPeriod, fBeats * fPeriod};
+    FeatureCorrelation(eFeature, afLags, 2, pfAfterOneAndAfterBeats);
+}
+
+void CryvBEAT4::FeatureCorrelation(CSpectralFluxEnvelope::Feature_t eFeature, const float* pfLags,
+                                   int iNumOfLags, float* pfCorrelation) const
+{
+    const int iSlack =
+        eFeature == CSpectralFluxEnvelope::kHarmonicChange ? kiHarmonicLagSlack : kiLowLagSlack;
     const int iFrames = m_pCEnvelope->GetNumOfFrames();
     const CSpectralFluxEnvelope& CEnvelope = *m_pCEnvelope;
-    const CSpectralFluxEnvelope::Feature_t eFeature = static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature);
     auto feature = [&](int t) { return static_cast<double>(CEnvelope.GetFeature(t, eFeature)); };
     double dMean = 0.;
     for (int t = 0; t < iFrames; ++t)
@@ -287,10 +294,9 @@ int CryvBEAT4::TrackBeats(float fPeriod, float fStepCost, float fTightness)
     return iNumOfBeats;
 }
 
-float CryvBEAT4::MaxFeatureNear(int iFrame, int iFeature, int iRadius) const
+float CryvBEAT4::MaxFeatureNear(int iFrame, CSpectralFluxEnvelope::Feature_t eFeature, int iRadius) const
 {
     const int iFrames = m_pCEnvelope->GetNumOfFrames();
-    const CSpectralFluxEnvelope::Feature_t eFeature = static_cast<CSpectralFluxEnvelope::Feature_t>(iFeature);
     float fMax = 0.F;
     for (int t = std::max(0, iFrame - iRadius); t <= std::min(iFrames - 1, iFrame + iRadius); ++t)
         fMax = std::max(fMax, m_pCEnvelope->GetFeature(t, eFeature));
@@ -334,9 +340,12 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
     for (int j = 0; j < iNumOfMarks; ++j)
     {
         const int iFrame = m_aiMarkFrames[static_cast<size_t>(j)];
-        m_afMarkFlux[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 0, kiFeatureRadius);
-        m_afMarkLow[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 1, kiFeatureRadius);
-        m_afMarkHarmonic[static_cast<size_t>(j)] = MaxFeatureNear(iFrame, 2, kiHarmonicRadius);
+        m_afMarkFlux[static_cast<size_t>(j)] =
+            MaxFeatureNear(iFrame, CSpectralFluxEnvelope::kFlux, kiFeatureRadius);
+        m_afMarkLow[static_cast<size_t>(j)] =
+            MaxFeatureNear(iFrame, CSpectralFluxEnvelope::kLowFlux, kiFeatureRadius);
+        m_afMarkHarmonic[static_cast<size_t>(j)] =
+            MaxFeatureNear(iFrame, CSpectralFluxEnvelope::kHarmonicChange, kiHarmonicRadius);
         const unsigned char* pucShape = m_pCEnvelope->GetLowShape(iFrame + kiLowShapeDelay);
         std::copy(pucShape, pucShape + CMeterVote::kiNumOfShapeBands,
                   m_aucMarkLowShape.begin() + j * CMeterVote::kiNumOfShapeBands);
