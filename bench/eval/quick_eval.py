@@ -72,6 +72,7 @@ def main():
                 print(f"  {engine} {piece['name']:32s} F {sc['beats']['f']:.2f} tempo {res['tempo']:6.1f}"
                       f" ({ratio_class(sc['tempo']['ratio'])}) db {sc['downbeat_f']:.2f}"
                       f" ts {res.get('ts_index', 0)} meter {'ok' if sc['meter_ok'] else '--'}"
+                      f" bar {'ok' if sc['bar_ok'] else '--'}"
                       f" off {sc['offset_s'] if sc['offset_s'] is None else round(sc['offset_s'] * 1000)} ms")
 
         def summary(scs):
