@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 namespace ryvtest
 {
@@ -123,6 +124,20 @@ stSong SynthesiseSong(const stSongSpec& sSpec)
     const size_t iLength = static_cast<size_t>(sSpec.fLengthInS * sSpec.iSampleRate);
     std::vector<float> afMono(iLength, 0.F);
     CNoise CSource(sSpec.uSeed);
+    // A generator of its own, so songs on the grid stay what they were.
+    std::mt19937 CTiming(sSpec.uSeed + 1000u);
+    const double dJitterSigma = sSpec.fStrokeJitterMs * 1e-3 * sSpec.iSampleRate;
+    auto played = [&](double dPos)
+    {
+        if (!(dJitterSigma > 0.))
+            return static_cast<int>(std::lround(dPos));
+        // Box-Muller from the generator's own words: the same shifts with every standard library.
+        const double dU1 = (static_cast<double>(CTiming()) + 1.) / 4294967297.;
+        const double dU2 = static_cast<double>(CTiming()) / 4294967296.;
+        const double dNormal = std::sqrt(-2. * std::log(dU1)) * std::cos(6.283185307179586 * dU2);
+        return std::max(0,
+                        static_cast<int>(std::lround(dPos + dJitterSigma * std::clamp(dNormal, -2.5, 2.5))));
+    };
 
     // C, A minor, F, G: a chord change (and a new bass root) on every bar.
     const int aaiChords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
@@ -145,7 +160,7 @@ stSong SynthesiseSong(const stSongSpec& sSpec)
         for (int iPulse = 0; iPulse < sSong.iPulsesPerBar; ++iPulse)
         {
             const double dPulseStart = dBarStart + iPulse * sSong.dPulsePeriod;
-            const int iPulseStart = static_cast<int>(std::lround(dPulseStart));
+            const int iPulseStart = played(dPulseStart);
             const char cDrum = sSpec.sPattern[static_cast<size_t>(iPulse)];
             if (cDrum == 'K')
                 AddKick(afMono, iPulseStart, iSampleRate, iPulse == 0 ? .6F : .45F);
@@ -163,8 +178,7 @@ stSong SynthesiseSong(const stSongSpec& sSpec)
                         MidiToHz(aiBassRoots[iChord] + 12), iSampleRate, sSpec.fOffBeatBassGain, 2, 4.);
             for (int h = 0; h < sSpec.iHatsPerPulse; ++h)
             {
-                const int iHat =
-                    static_cast<int>(std::lround(dPulseStart + h * sSong.dPulsePeriod / sSpec.iHatsPerPulse));
+                const int iHat = played(dPulseStart + h * sSong.dPulsePeriod / sSpec.iHatsPerPulse);
                 AddNoiseBurst(afMono, iHat, iSampleRate, h == 0 ? .08F : .05F, 80., true, CSource);
             }
         }

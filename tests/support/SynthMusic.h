@@ -23,6 +23,9 @@ struct stSongSpec
     // pulse (the kicks have .45 to .6), and an eighth-note bass an octave above the bar's root.
     float fOffBeatHatGain = 0.F;
     float fOffBeatBassGain = 0.F;
+    // Played timing: every drum stroke and chord stab moves by its own seeded random time of this
+    // standard deviation (cut at 2.5 of them), as a player's do; 0 keeps them on the grid.
+    float fStrokeJitterMs = 0.F;
 };
 
 struct stSong

@@ -379,6 +379,30 @@
 // bar length 81.8, 4/4 74.8 / 92.4; every other meter class unchanged. Left: the electro-funk
 // piece of gm-grooves (its sameness in the engine, .38, is the smallest of the failures, and the
 // loudness part of its parity salience is 4.6 at the off-beats against 1.4 at the beats).
+// Ninth round: played timing. A fourth development render, gm-jitter (gm-grooves' 81 pieces, every
+// note moved by its own seeded shift of 12 ms standard deviation, so the instruments of a beat no
+// longer strike together; a check, not scored by ./bench.sh), takes version 4 from 97.3 to 92.4 beat
+// F (CMLt 94.8 to 83.3, bar length 87.7 to 77.8): ten pieces change their metrical level. The
+// frame-exact repetitions the rules read fall (the low band's after one period .33 to .14 on the
+// soft rock at 72, .63 to .09 on the hasapiko), and the tempo picker's salience of the beat level
+// falls more than that of its half (strokes that coincide on the grid make the beat's largest
+// onsets), so slow pieces tip to double tempo and fast ones stay at half. Measured:
+//   - the subdivision points read within two frames instead of one (kiSubdivisionRadius): the
+//     tracked beats sit on strokes, the points between them are computed, and a frame either way
+//     missed the played subdivisions more than the beats. gm-grooves and gm-drift unchanged piece
+//     by piece; gm-jitter 92.4 -> 94.3 beat F, CMLt 83.3 -> 88.0, bar length 77.8 -> 81.5 (calypso,
+//     sirba, a 6/8 ramp and a fast waltz at their own level); gm-csound 93.9 -> 93.6: its bebop at
+//     200, at half tempo before, is now doubled as it should be (its midpoints carry .25 of the
+//     beats' flux, the rule's minimum), but tracked at 200 the local path slides to 1.3 times the
+//     tempo (its onsets hardly repeat at the beat there, see the seventh round): beat F .66 -> .54.
+//     The rules' margins stay: the subdivision share of pieces at their own level is at most .36 on
+//     the four renders (the rule doubles from .40), the pieces it now doubles .41 to .44. Taken.
+//   - the autocorrelations read through a short smoothing (a triangle over 2 frames either side of
+//     each lag, the correlation of features smoothed by a box of 3): for the rules' repetitions,
+//     gm-grooves 97.3 -> 94.4 and gm-jitter 92.4 -> 91.3 (their constants were measured on
+//     frame-exact values); for the tempo picker's salience, gm-jitter 92.4 -> 93.8 / 94.7 (two or one
+//     frames) but folk rock at 184 (gm-grooves) and the sirba at 224 (gm-drift) change level. Not
+//     taken: both move near ties of the picker, which the rules after it were measured on.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (11 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic

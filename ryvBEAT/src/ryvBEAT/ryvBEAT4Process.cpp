@@ -23,9 +23,12 @@ const int kiHarmonicRadius = 4;
 const int kiLowShapeDelay = CSpectralFluxEnvelope::kiChromaFactor;
 static_assert(CMeterVote::kiNumOfShapeBands == CSpectralFluxEnvelope::kiNumOfLowShapeBands,
               "the meter vote reads the envelope's low-band shape");
-// Frames on each side of a subdivision point within which its onset is taken: a sixteenth at
-// 170 BPM is 9 frames, so the neighbours stay apart.
-const int kiSubdivisionRadius = 1;
+// Frames on each side of a beat or subdivision point within which its onset is taken. Players
+// are a stroke or two of 10-20 ms off the grid, and the tracked beats sit on strokes while the
+// points between them are only computed, so a frame either way would miss the subdivisions of a
+// played groove more than its beats; two frames (20 ms) hold them, and a sixteenth at 170 BPM is
+// 9 frames, so the neighbours stay apart.
+const int kiSubdivisionRadius = 2;
 // Frames on each side of a period within which the low band's or the full band's repetition is
 // searched.
 const int kiLowLagSlack = 1;

@@ -360,6 +360,32 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
     }
 }
 
+TEST(EngineV4MetricalLevel, PlayedFastSongsAtTheirOwnBeat)
+{
+    // Fast songs felt in two as a band plays them, every stroke 18 ms off the grid on average
+    // (cut at 45 ms): the subdivisions between the tracked beats, which lie where the strokes
+    // should be rather than where they are, must count as on the grid (a frame either way of the
+    // computed point misses about half of them, and the first of these songs falls to half tempo).
+    const stLevelCase asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1}};
+    for (const stLevelCase& sCase : asCases)
+        for (unsigned uSeed : {1u, 2u, 3u})
+        {
+            ryvtest::stSongSpec sSpec;
+            sSpec.fPulseBpm = sCase.fBpm;
+            sSpec.sPattern = sCase.pcPattern;
+            sSpec.iHatsPerPulse = sCase.iHatsPerPulse;
+            sSpec.fLengthInS = 30.F;
+            sSpec.uSeed = uSeed;
+            sSpec.fStrokeJitterMs = 18.F;
+            ryvtest::stSong sSong = ryvtest::SynthesiseSong(sSpec);
+            const ryvtest::stAnalysis s =
+                ryvtest::AnalyseSignal(sSong.GetChannelPointers(), sSong.GetLength(), sSong.iSampleRate, 512,
+                                       CryvBEAT_If::kEngineV4);
+            EXPECT_NEAR(s.fOverallTempo / sCase.fBpm, 1.F, .02F)
+                << sCase.fBpm << " " << sCase.pcPattern << " seed " << uSeed << ": " << s.fOverallTempo;
+        }
+}
+
 TEST(EngineV4MetricalLevel, CompoundSongsAtTheirDottedQuarterBeat)
 {
     // Pulses are eighths, three to a beat: kicks and snares on the beats, chord stabs on the two
