@@ -53,8 +53,9 @@ class AnalysisCache
 public:
     // 2: version 4's onset records carry the low band's shape between its harmonic-change
     // frames; an entry of format 1 would give version 4's analysis without it, so every older
-    // entry is computed afresh once.
-    static constexpr uint32_t kFormatVersion = 2;
+    // entry is computed afresh once. 3: version 4's records carry its pitch-class profiles after
+    // every profile's frames (the bars its chords make); the same holds for entries of format 2.
+    static constexpr uint32_t kFormatVersion = 3;
 
     explicit AnalysisCache(juce::File folder) : m_folder(std::move(folder)) {}
 

@@ -28,6 +28,10 @@ COnsetsPlugin::FeatureSet COnsetsPlugin::getRemainingFeatures()
         return features;
     for (const auto& onset : firstPass.onsets)
     {
+        // Version 4's first pass carries records of pitch-class levels beside its frames, marked
+        // by a negative probability: they are no instants.
+        if (onset.probability < 0.F)
+            continue;
         Feature f;
         f.hasTimestamp = true;
         f.timestamp = timeOf(onset.position);

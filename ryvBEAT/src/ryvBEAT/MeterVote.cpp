@@ -75,9 +75,85 @@ void CMeterVote::ParitySameness(const unsigned char* pucLowShape, int iNumOfMark
     pfSameness[1] = -pfSameness[0];
 }
 
-CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
-                                          const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour)
+namespace
 {
+// The profiles from frame iFrom up to (not including) iTo, summed into pfSum.
+void SumProfiles(const unsigned char* pucProfiles, int iNumOfProfiles, int iProfileHop, int iFrom, int iTo,
+                 float* pfSum)
+{
+    std::fill(pfSum, pfSum + CMeterVote::kiNumOfPitchClasses, 0.F);
+    for (int k = std::max(0, (iFrom + iProfileHop - 1) / iProfileHop);
+         k < iNumOfProfiles && k * iProfileHop < iTo; ++k)
+        for (int c = 0; c < CMeterVote::kiNumOfPitchClasses; ++c)
+            pfSum[c] += pucProfiles[k * CMeterVote::kiNumOfPitchClasses + c];
+}
+
+// Half of one minus the cosine of the two profiles without their means: 0 for the same chord, up
+// to 1; a stroke that raises every class alike changes nothing.
+double ChordDistance(const float* pfA, const float* pfB)
+{
+    double dMeanA = 0., dMeanB = 0.;
+    for (int c = 0; c < CMeterVote::kiNumOfPitchClasses; ++c)
+    {
+        dMeanA += pfA[c];
+        dMeanB += pfB[c];
+    }
+    dMeanA /= CMeterVote::kiNumOfPitchClasses;
+    dMeanB /= CMeterVote::kiNumOfPitchClasses;
+    double dDot = 0., dA = 0., dB = 0.;
+    for (int c = 0; c < CMeterVote::kiNumOfPitchClasses; ++c)
+    {
+        const double dDevA = pfA[c] - dMeanA, dDevB = pfB[c] - dMeanB;
+        dDot += dDevA * dDevB;
+        dA += dDevA * dDevA;
+        dB += dDevB * dDevB;
+    }
+    const double dNorm = std::sqrt(dA * dB);
+    return dNorm > 1e-9 ? .5 * (1. - dDot / dNorm) : 0.;
+}
+} // namespace
+
+float CMeterVote::HalfBarChordShare(const unsigned char* pucProfiles, int iNumOfProfiles, int iProfileHop,
+                                    const int* piMarkFrames, int iNumOfMarks, int* piChangeMark)
+{
+    constexpr int kiPhases = 4, kiHalf = kiPhases / 2;
+    if (piChangeMark)
+        *piChangeMark = 0;
+    const int iNumOfBeats = (iNumOfMarks + 1) / 2;
+    if (!pucProfiles || !piMarkFrames || iProfileHop <= 0 || iNumOfBeats < kiMinBars * kiPhases)
+        return -1.F;
+    double adChange[kiPhases] = {};
+    int aiCount[kiPhases] = {};
+    float afBefore[kiNumOfPitchClasses], afAfter[kiNumOfPitchClasses];
+    for (int i = kiHalf; i + kiHalf < iNumOfBeats; ++i)
+    {
+        const int iFrom = piMarkFrames[2 * (i - kiHalf)], iAt = piMarkFrames[2 * i],
+                  iTo = piMarkFrames[2 * (i + kiHalf)];
+        SumProfiles(pucProfiles, iNumOfProfiles, iProfileHop, iFrom, iAt, afBefore);
+        SumProfiles(pucProfiles, iNumOfProfiles, iProfileHop, iAt, iTo, afAfter);
+        adChange[i % kiPhases] += ChordDistance(afBefore, afAfter);
+        ++aiCount[i % kiPhases];
+    }
+    int iBest = 0;
+    for (int p = 0; p < kiPhases; ++p)
+    {
+        adChange[p] /= std::max(1, aiCount[p]);
+        iBest = adChange[p] > adChange[iBest] ? p : iBest;
+    }
+    if (!(adChange[iBest] > 1e-9))
+        return -1.F;
+    if (piChangeMark)
+        *piChangeMark = 2 * iBest;
+    return static_cast<float>(adChange[(iBest + kiHalf) % kiPhases] / adChange[iBest]);
+}
+
+CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
+                                          const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour,
+                                          float fHalfBarChordShare, int iChordChangeMark)
+{
+    // Chords that change at one beat of four and hardly two beats later make the bar four beats
+    // long and start it there.
+    const bool bChordsMakeFour = fHalfBarChordShare >= 0.F && fHalfBarChordShare <= kfMaxHalfBarChordShare;
     stDecision sDecision;
     stScales sScales = {Normaliser(pfLow, iNumOfMarks),
                         Normaliser(pfHarmonic, iNumOfMarks),
@@ -91,7 +167,7 @@ CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHar
     for (int c = 0; c < kiNumOfCandidates; ++c)
     {
         const int iMarksPerBar = kaiMarksPerBar[c];
-        if (iNumOfMarks < kiMinBars * iMarksPerBar)
+        if (iNumOfMarks < kiMinBars * iMarksPerBar || (bChordsMakeFour && iMarksPerBar == 4))
             continue;
         float afPhase[kiMaxMarksPerBar] = {};
         int iBest = 0;
@@ -134,6 +210,11 @@ CMeterVote::stDecision CMeterVote::Decide(const float* pfLow, const float* pfHar
     float fBestPhase = -1e30F;
     for (int p = 0; p < sDecision.iMarksPerBar; ++p)
     {
+        // Where the chords set the bar, its downbeat lies on their change or on a neighbouring
+        // mark (the tracked beats may be the off-beats); the onsets choose among those.
+        const int iFromChange = (p - iChordChangeMark + 2 * sDecision.iMarksPerBar) % sDecision.iMarksPerBar;
+        if (bChordsMakeFour && sDecision.iMarksPerBar == 8 && iFromChange > 1 && iFromChange < 7)
+            continue;
         const float fValue = PhaseSalience(pfLow, pfHarmonic, pfFlux, iNumOfMarks, sDecision.iMarksPerBar, p,
                                            sScales, kfLowPhaseWeight);
         if (fValue > fBestPhase)

@@ -26,6 +26,12 @@
 //      line changes its pitch, so on grooves whose off-beats carry a loud bass or open hats the
 //      beats still show as the marks that repeat (see ryvBEAT4.h, eighth round). For the bar
 //      length it would cancel: every phase of a parity gets the same.
+//   4. Bars of 4 beats against bars of 2, when the tracked level is settled: chords change at bar
+//      lines, and a bar mostly holds one. The pitch classes of two beats before and two beats after
+//      every beat are compared (HalfBarChordShare); where they differ at one beat phase of four and
+//      hardly two beats later (at most kfMaxHalfBarChordShare as much), the bar is four beats long
+//      and starts within a mark of that phase, whatever the onsets vote: the kick drum on one and
+//      three and the snare on two and four make two-beat bars as salient as four-beat ones.
 // Every bar of the signal votes, the tail included. Nothing is allocated.
 #pragma once
 
@@ -46,6 +52,10 @@ public:
     static constexpr float kfSamenessWeight = 4.5F;
     // A bar length needs this many whole bars before it can be voted for.
     static constexpr int kiMinBars = 4;
+    // The most the chords may change two beats after the beat phase where they change most (as a
+    // share of that change) for the bar to be four beats long (ryvBEAT4.h, tenth round).
+    static constexpr float kfMaxHalfBarChordShare = .43F;
+    static constexpr int kiNumOfPitchClasses = 12;
 
     struct stDecision
     {
@@ -59,7 +69,17 @@ public:
     // pucLowShape: kiNumOfShapeBands band levels of the low band per mark, logarithmic (half
     // decibels from the envelope), or null for none.
     static stDecision Decide(const float* pfLow, const float* pfHarmonic, const float* pfFlux,
-                             const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour);
+                             const unsigned char* pucLowShape, int iNumOfMarks, bool bPreferFour,
+                             float fHalfBarChordShare = -1.F, int iChordChangeMark = 0);
+    // How much the chords change two beats after the beat phase (of four) where they change most,
+    // as a share of that change; -1 when it cannot be told (fewer than four bars, no pitch at all).
+    // pucProfiles: iNumOfProfiles pitch-class profiles of kiNumOfPitchClasses levels each, profile
+    // k at frame k x iProfileHop; piMarkFrames: the frames of iNumOfMarks marks (mark 2i is beat
+    // i). Each beat compares the summed profiles of the two beats before it with those of the two
+    // after it (mean-free cosine distance); piChangeMark receives the mark of the phase where the
+    // chords change most.
+    static float HalfBarChordShare(const unsigned char* pucProfiles, int iNumOfProfiles, int iProfileHop,
+                                   const int* piMarkFrames, int iNumOfMarks, int* piChangeMark);
     // How much less the low band's shape changes from a mark of each parity to the mark one bar
     // (iLag marks) later than from a mark of the other parity, over the mean change: the
     // parity's sameness, pfSameness[0] = -pfSameness[1]; 0 when nothing changes.

@@ -162,6 +162,7 @@ bool CSpectralFluxEnvelope::Create()
     m_afLowFlux.reserve(m_iReservedFrames);
     m_afHarmonicChange.reserve(m_iReservedFrames / kiChromaFactor + 1);
     m_aucLowShape.reserve((m_iReservedFrames / kiChromaFactor + 1) * kiNumOfLowShapeBands);
+    m_aucChroma.reserve((m_iReservedFrames / kiChromaFactor + 1) * kiNumOfPitchClasses);
     Reset();
     return true;
 }
@@ -172,6 +173,7 @@ void CSpectralFluxEnvelope::Reset()
     m_afLowFlux.clear();
     m_afHarmonicChange.clear();
     m_aucLowShape.clear();
+    m_aucChroma.clear();
     m_bRestored = false;
     std::fill(m_afFrame.begin(), m_afFrame.end(), 0.F);
     for (std::vector<float>& afLogMag : m_afLogMag)
@@ -195,6 +197,7 @@ bool CSpectralFluxEnvelope::Restore(int iNumOfFrames)
         m_afLowFlux.reserve(iFrames);
         m_afHarmonicChange.reserve(iProfiles);
         m_aucLowShape.reserve(iProfiles * kiNumOfLowShapeBands);
+        m_aucChroma.reserve(iProfiles * kiNumOfPitchClasses);
     }
     catch (const std::bad_alloc&)
     {
@@ -205,6 +208,7 @@ bool CSpectralFluxEnvelope::Restore(int iNumOfFrames)
     m_afLowFlux.assign(iFrames, 0.F);
     m_afHarmonicChange.assign(iProfiles, 0.F);
     m_aucLowShape.assign(iProfiles * kiNumOfLowShapeBands, 0);
+    m_aucChroma.assign(iProfiles * kiNumOfPitchClasses, 0);
     m_bRestored = true;
     return true;
 }
@@ -274,9 +278,14 @@ void CSpectralFluxEnvelope::AnalyseFrame()
     try
     {
         if (bProfileFrame)
+        {
             for (int b = 0; b < kiNumOfLowShapeBands; ++b)
                 Append(m_aucLowShape, static_cast<unsigned char>(0),
                        m_iReservedFrames / kiChromaFactor * kiNumOfLowShapeBands);
+            for (int c = 0; c < kiNumOfPitchClasses; ++c)
+                Append(m_aucChroma, static_cast<unsigned char>(0),
+                       m_iReservedFrames / kiChromaFactor * kiNumOfPitchClasses);
+        }
         Append(m_afLowFlux, fLowFlux, m_iReservedFrames);
         Append(m_afFlux, fFlux, m_iReservedFrames);
     }
@@ -287,6 +296,7 @@ void CSpectralFluxEnvelope::AnalyseFrame()
         {
             m_afHarmonicChange.pop_back();
             m_aucLowShape.resize(m_afHarmonicChange.size() * kiNumOfLowShapeBands);
+            m_aucChroma.resize(m_afHarmonicChange.size() * kiNumOfPitchClasses);
         }
         throw;
     }
@@ -302,6 +312,14 @@ void CSpectralFluxEnvelope::AnalyseFrame()
             afChroma[iClass] += std::log1p(fChromaGain * m_afChromaMagnitude[static_cast<size_t>(k)]);
     }
     UpdateHarmonicChange(afChroma);
+    // The profile's shape in a few steps of its largest class: which chords sound over a stretch
+    // of beats is a sum of many profiles, which does not need their fine levels.
+    const float fLargest = *std::max_element(afChroma, afChroma + kNumOfPitchClasses);
+    unsigned char* pucChroma = m_aucChroma.data() + m_aucChroma.size() - kiNumOfPitchClasses;
+    for (int c = 0; c < kNumOfPitchClasses; ++c)
+        pucChroma[c] = fLargest > 0.F ? static_cast<unsigned char>(std::lround(
+                                            static_cast<float>(kiChromaLevels - 1) * afChroma[c] / fLargest))
+                                      : 0;
 
     // Mean power per bin of every low band, relative to a full-scale sine's.
     const float fPowerScale =

@@ -9,13 +9,15 @@
 //                    frame; the value is written to that frame, the frames between stay 0
 // and, from the same transforms, the low band's spectral shape: the level of kiNumOfLowShapeBands
 // log-spaced bands from kfLowShapeLowInHz to kfLowShapeHighInHz in half-decibel steps (a drum
-// sample repeats its shape wherever it is played; a bass line changes it from note to note).
+// sample repeats its shape wherever it is played; a bass line changes it from note to note), and
+// the pitch-class profile itself in kiChromaLevels steps of its largest class (which chords sound
+// over a stretch of beats, summed where the beats are known).
 // Frame f is centred on sample f * hop of the signal.
 //
 // Storage: the envelope is the engine's only copy of the analysed signal, so it keeps what it
 // must and no more: flux and low-band flux per frame, the harmonic change once per
-// kiChromaFactor frames (the frames between are 0 by construction) and the low band's shape
-// as bytes once per kiChromaFactor frames, 11 bytes per frame.
+// kiChromaFactor frames (the frames between are 0 by construction), the low band's shape and
+// the pitch-class profile as bytes once per kiChromaFactor frames, 14 bytes per frame.
 //
 // Allocation: creation allocates the transform, the frame buffer and room for the frames of
 // kfReservedSeconds of audio; Process allocates nothing until a signal grows beyond that, and
@@ -47,6 +49,9 @@ public:
     static constexpr int kiNumOfLowShapeBands = 8;
     static constexpr float kfLowShapeLowInHz = 40.F;
     static constexpr float kfLowShapeHighInHz = 250.F;
+    static constexpr int kiNumOfPitchClasses = 12;
+    // Steps of a stored pitch-class level: 0 .. kiChromaLevels - 1, the largest class the last.
+    static constexpr int kiChromaLevels = 16;
 
     // Sets pCEnvelope to null first; kCreateFailed (1000001) when anything cannot be made or
     // the sample rate is 11024 Hz or lower or there is no channel.
@@ -103,6 +108,20 @@ public:
     {
         return m_aucLowShape.data() + iProfile * kiNumOfLowShapeBands;
     }
+    // Pitch-class profiles as levels (kiNumOfPitchClasses bytes each, profile k from frame k x
+    // kiChromaFactor), all 0 where nothing sounded. Only the first GetNumOfKeptProfiles() are read:
+    // a stored result carries a profile after the kiChromaFactor - 1 frames that follow it.
+    const unsigned char* GetChromaProfiles() const { return m_aucChroma.data(); }
+    int GetNumOfKeptProfiles() const
+    {
+        return std::min(GetNumOfProfiles(), GetNumOfFrames() / kiChromaFactor);
+    }
+    // The pitch-class profile of profile iProfile of a restored envelope.
+    void SetChroma(int iProfile, const unsigned char* pucLevels)
+    {
+        std::copy(pucLevels, pucLevels + kiNumOfPitchClasses,
+                  m_aucChroma.begin() + iProfile * kiNumOfPitchClasses);
+    }
 
     // Replaces every frame by iNumOfFrames frames of zeros, to be filled with SetFrame (a stored
     // envelope); false when the store cannot hold them, and the frames are then unchanged. Audio
@@ -119,7 +138,7 @@ public:
 private:
     enum
     {
-        kNumOfPitchClasses = 12
+        kNumOfPitchClasses = kiNumOfPitchClasses
     };
     CSpectralFluxEnvelope(int iSampleRate, int iNumOfChannels);
     bool Create();
@@ -156,5 +175,6 @@ private:
     std::vector<float> m_afLowFlux;
     std::vector<float> m_afHarmonicChange;               // frames 0, kiChromaFactor, 2 x kiChromaFactor, ...
     std::vector<unsigned char> m_aucLowShape;            // kiNumOfLowShapeBands per harmonic-change frame
+    std::vector<unsigned char> m_aucChroma;              // kiNumOfPitchClasses per harmonic-change frame
     int m_aiLowShapeEdge[kiNumOfLowShapeBands + 1] = {}; // first pitch-class bin of every band
 };

@@ -192,22 +192,28 @@ int CryvBEAT4::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
     {
         try
         {
-            m_asPreAnalysisResult.resize(static_cast<size_t>(iFrames));
+            m_asPreAnalysisResult.resize(
+                static_cast<size_t>(iFrames + iFrames / CSpectralFluxEnvelope::kiChromaFactor));
         }
         catch (const std::bad_alloc&)
         {
             return kCreateFailed;
         }
         for (int f = 0; f < iFrames; ++f)
-            m_asPreAnalysisResult[static_cast<size_t>(f)] = {
+        {
+            m_asPreAnalysisResult[static_cast<size_t>(RecordOfFrame(f, true))] = {
                 f * m_iHop, m_pCEnvelope->GetFlux(f), m_pCEnvelope->GetLowFlux(f),
                 f % CSpectralFluxEnvelope::kiChromaFactor == 0 ? m_pCEnvelope->GetHarmonicChange(f)
                                                                : PackedLowShape(f)};
+            if (f % CSpectralFluxEnvelope::kiChromaFactor == CSpectralFluxEnvelope::kiChromaFactor - 1)
+                m_asPreAnalysisResult[static_cast<size_t>(RecordOfFrame(f, true) + 1)] =
+                    ChromaRecord(f / CSpectralFluxEnvelope::kiChromaFactor);
+        }
         m_bPreAnalysisResultBuilt = true;
     }
     psOnsetMarks = m_asPreAnalysisResult.data();
     if (piNumOfOnsetMarks)
-        *piNumOfOnsetMarks = iFrames;
+        *piNumOfOnsetMarks = static_cast<int>(m_asPreAnalysisResult.size());
     psGridState = m_asGrids;
     if (piNumOfGrids)
         *piNumOfGrids = kNumOfGrids;
@@ -249,7 +255,94 @@ bool CryvBEAT4::IsPackedLowShape(float fValue)
     return fValue >= 0.F && fValue < 16777216.F && fValue == std::floor(fValue);
 }
 
-void CryvBEAT4::UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrames)
+// After the frames of every pitch-class profile (kiChromaFactor of them) comes a record of the
+// profile's levels: the position of the frame before it, six levels of 4 bits in the transition
+// energy and six in the bpm field (whole numbers below 2^24, which a float holds exactly) and
+// kfChromaRecordMark as the probability, which no frame has. Results stored without them (an
+// earlier build's) analyse without the pitch classes' bars.
+namespace
+{
+constexpr float kfChromaRecordMark = -1.F;
+constexpr int kiLevelsPerField = CSpectralFluxEnvelope::kiNumOfPitchClasses / 2;
+static_assert(CSpectralFluxEnvelope::kiChromaLevels == 16, "a pitch-class level is packed in 4 bits");
+
+float PackLevels(const unsigned char* pucLevels)
+{
+    int iPacked = 0;
+    for (int c = kiLevelsPerField - 1; c >= 0; --c)
+        iPacked = 16 * iPacked + pucLevels[c];
+    return static_cast<float>(iPacked);
+}
+
+void UnpackLevels(float fPacked, unsigned char* pucLevels)
+{
+    int iPacked = static_cast<int>(fPacked);
+    for (int c = 0; c < kiLevelsPerField; ++c, iPacked /= 16)
+        pucLevels[c] = static_cast<unsigned char>(iPacked % 16);
+}
+} // namespace
+
+int CryvBEAT4::RecordOfFrame(int iFrame, bool bWithChroma)
+{
+    return iFrame + (bWithChroma ? iFrame / CSpectralFluxEnvelope::kiChromaFactor : 0);
+}
+
+stBeatInfoEntry CryvBEAT4::ChromaRecord(int iProfile) const
+{
+    const unsigned char* pucLevels =
+        m_pCEnvelope->GetChromaProfiles() + iProfile * CSpectralFluxEnvelope::kiNumOfPitchClasses;
+    const int iLastFrame =
+        iProfile * CSpectralFluxEnvelope::kiChromaFactor + CSpectralFluxEnvelope::kiChromaFactor - 1;
+    return {iLastFrame * m_iHop, PackLevels(pucLevels), PackLevels(pucLevels + kiLevelsPerField),
+            kfChromaRecordMark};
+}
+
+int CryvBEAT4::CountStoredFrames(const stBeatInfoEntry* psRecords, int iNumOfRecords, int iHop,
+                                 bool& bWithChroma)
+{
+    const int iChromaFactor = CSpectralFluxEnvelope::kiChromaFactor;
+    bWithChroma = iNumOfRecords > iChromaFactor && psRecords[iChromaFactor].probability == kfChromaRecordMark;
+    const int iGroup = iChromaFactor + (bWithChroma ? 1 : 0);
+    const int iFrames =
+        bWithChroma ? iNumOfRecords / iGroup * iChromaFactor + std::min(iChromaFactor, iNumOfRecords % iGroup)
+                    : iNumOfRecords;
+    // A whole group's profile record must follow its frames; a group cut short has none.
+    if (bWithChroma && iNumOfRecords % iGroup == iChromaFactor)
+        return -1;
+    for (int f = 0; f < iFrames; ++f)
+    {
+        const stBeatInfoEntry& sFrame = psRecords[RecordOfFrame(f, bWithChroma)];
+        if (sFrame.position != f * iHop || !std::isfinite(sFrame.transitionEnergy) ||
+            !std::isfinite(sFrame.bpm) || !std::isfinite(sFrame.probability) ||
+            (f % iChromaFactor != 0 && !IsPackedLowShape(sFrame.probability)))
+            return -1;
+        if (!bWithChroma || f % iChromaFactor != iChromaFactor - 1)
+            continue;
+        const stBeatInfoEntry& sChroma = psRecords[RecordOfFrame(f, true) + 1];
+        if (sChroma.position != f * iHop || sChroma.probability != kfChromaRecordMark ||
+            !IsPackedLowShape(sChroma.transitionEnergy) || !IsPackedLowShape(sChroma.bpm))
+            return -1;
+    }
+    return iFrames;
+}
+
+void CryvBEAT4::UnpackChroma(const stBeatInfoEntry* psRecords, int iNumOfFrames)
+{
+    for (int k = 0; k < iNumOfFrames / CSpectralFluxEnvelope::kiChromaFactor; ++k)
+    {
+        const stBeatInfoEntry& sChroma =
+            psRecords[RecordOfFrame(k * CSpectralFluxEnvelope::kiChromaFactor +
+                                        CSpectralFluxEnvelope::kiChromaFactor - 1,
+                                    true) +
+                      1];
+        unsigned char aucLevels[CSpectralFluxEnvelope::kiNumOfPitchClasses];
+        UnpackLevels(sChroma.transitionEnergy, aucLevels);
+        UnpackLevels(sChroma.bpm, aucLevels + kiLevelsPerField);
+        m_pCEnvelope->SetChroma(k, aucLevels);
+    }
+}
+
+void CryvBEAT4::UnpackLowShapes(const stBeatInfoEntry* psRecords, int iNumOfFrames, bool bWithChroma)
 {
     for (int k = 0; k < m_pCEnvelope->GetNumOfProfiles(); ++k)
     {
@@ -257,7 +350,9 @@ void CryvBEAT4::UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrame
         for (int r = 1; r < CSpectralFluxEnvelope::kiChromaFactor; ++r)
         {
             const int iFrame = k * CSpectralFluxEnvelope::kiChromaFactor + r;
-            int iPacked = iFrame < iNumOfFrames ? static_cast<int>(psFrames[iFrame].probability) : 0;
+            int iPacked = iFrame < iNumOfFrames
+                              ? static_cast<int>(psRecords[RecordOfFrame(iFrame, bWithChroma)].probability)
+                              : 0;
             for (int b = 0; b < kiBandsPerRecord; ++b, iPacked /= 256)
                 aucShape[kiBandsPerRecord * (r - 1) + b] = static_cast<unsigned char>(iPacked % 256);
         }
@@ -272,25 +367,26 @@ int CryvBEAT4::SetPreAnalysisResult(stBeatInfoEntry* psOnsetMarks, int iNumOfOns
     if (!psGridState || iNumOfOnsetMarks < 0 || (!psOnsetMarks && iNumOfOnsetMarks > 0))
         return kInvalidParam;
     // A result of this engine is one record per frame at this sample rate's hop, with a harmonic
-    // change only on the frames that carry one; anything else (another engine's onset marks, a
-    // damaged store) cannot be analysed and is refused, so the caller analyses the audio instead.
-    for (int f = 0; f < iNumOfOnsetMarks; ++f)
-    {
-        const stBeatInfoEntry& sFrame = psOnsetMarks[f];
-        if (sFrame.position != f * m_iHop || !std::isfinite(sFrame.transitionEnergy) ||
-            !std::isfinite(sFrame.bpm) || !std::isfinite(sFrame.probability) ||
-            (f % CSpectralFluxEnvelope::kiChromaFactor != 0 && !IsPackedLowShape(sFrame.probability)))
-            return kInvalidParam;
-    }
+    // change only on the frames that carry one, and a record of pitch-class levels after every
+    // profile's frames; anything else (another engine's onset marks, a damaged store) cannot be
+    // analysed and is refused, so the caller analyses the audio instead.
+    bool bWithChroma = false;
+    const int iNumOfFrames = CountStoredFrames(psOnsetMarks, iNumOfOnsetMarks, m_iHop, bWithChroma);
+    if (iNumOfFrames < 0)
+        return kInvalidParam;
     m_bIsReady = false;
     m_bIsProcessed = false;
     m_bPreAnalysisResultBuilt = false;
-    if (!m_pCEnvelope->Restore(iNumOfOnsetMarks))
+    if (!m_pCEnvelope->Restore(iNumOfFrames))
         return kCreateFailed;
-    for (int f = 0; f < iNumOfOnsetMarks; ++f)
-        m_pCEnvelope->SetFrame(f, psOnsetMarks[f].transitionEnergy, psOnsetMarks[f].bpm,
-                               psOnsetMarks[f].probability);
-    UnpackLowShapes(psOnsetMarks, iNumOfOnsetMarks);
+    for (int f = 0; f < iNumOfFrames; ++f)
+    {
+        const stBeatInfoEntry& sFrame = psOnsetMarks[RecordOfFrame(f, bWithChroma)];
+        m_pCEnvelope->SetFrame(f, sFrame.transitionEnergy, sFrame.bpm, sFrame.probability);
+    }
+    UnpackLowShapes(psOnsetMarks, iNumOfFrames, bWithChroma);
+    if (bWithChroma)
+        UnpackChroma(psOnsetMarks, iNumOfFrames);
     if (!PrepareWork())
         return kCreateFailed;
     m_iNumOfOnsets = ComputeOnsetFunction();

@@ -14,9 +14,10 @@
 //      GetPreAnalysisResult hands it out as one record per frame (position = frame centre,
 //      transition energy = flux, bpm = low-band flux, probability = harmonic change on every
 //      fourth frame and, on the three frames between, the low band's shape of the profile
-//      before them, three byte-sized band levels per record), so a stored result reproduces
-//      the analysis exactly. From the same transforms the low band's shape: 8 band levels from
-//      40 to 250 Hz.
+//      before them, three byte-sized band levels per record) and, after every fourth frame, a
+//      record of the pitch-class profile (tenth round), so a stored result reproduces the
+//      analysis exactly. From the same transforms the low band's shape: 8 band levels from 40 to
+//      250 Hz, and the pitch-class profile itself in 16 levels.
 //   2. Onset function: flux plus low-band flux, minus its moving average, half-wave rectified,
 //      scaled to unit spread.
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
@@ -34,7 +35,9 @@
 //   6. Meter, downbeat and beat phase (MeterVote): whole-signal vote over the features at the
 //      marks, for bars of 2, 3, 4, 5 and 7 beats; the beats are the marks of the downbeat's
 //      parity, where the parity whose low-band shape repeats more from bar to bar (a drum
-//      sample, not a bass line) gains (eighth round below).
+//      sample, not a bass line) gains (eighth round below). Once the tracked level is settled,
+//      chords that change at one beat of four and hardly two beats later make the bar four beats
+//      long and start it there (tenth round).
 //   7. Metrical level (MetricalLevel): first, when the low band repeats clearly after two thirds of
 //      the picked period and hardly after the period itself, the period is those two thirds (an
 //      even stream of eighths repeats after three of them as well as after two); so it is when
@@ -403,10 +406,37 @@
 //     frame-exact values); for the tempo picker's salience, gm-jitter 92.4 -> 93.8 / 94.7 (two or one
 //     frames) but folk rock at 184 (gm-grooves) and the sirba at 224 (gm-drift) change level. Not
 //     taken: both move near ties of the picker, which the rules after it were measured on.
+// Tenth round: the bar length from the chords. The bars counted in two (slow 4/4 and 12/8) are the
+// largest class of bar-length failures left on the development renders; the seventh round found no
+// onset feature and no prior that parts them from 2/4 and 6/8. Chords do, read over the beats
+// rather than at them: the harmonic change (600 ms either side of a frame) repeats after two beats
+// as much as after four in those pieces, because their bass and comping move within the bar, but
+// the pitch classes summed over the two beats before a beat and the two after it differ at the bar
+// line far more than two beats later. Measured outside the engine at the true beats
+// (bench/eval/bar_chords.py; the change two beats after the largest of four beat phases, as a share
+// of it): four-beat bars .64 at most (twist at 160), all slow 4/4 and 12/8 failures .09 to .35;
+// two-beat bars mostly .5 to 1 (a csardas at 216 .32: its chords change every second bar). In the
+// engine (profiles kept as 16 levels of their largest class, summed between the tracked beats):
+// four-beat pieces at their own level .42 at most, the failures .01 to .39 (slow jazz at 62 on
+// gm-drift), two-beat pieces at their own level .48 and more (rock 2/4 at 80, a frevo on
+// gm-jitter). At most .43 (.40 to .47 give the same on the four renders): bars of two beats are no
+// candidate, and the downbeat lies within a mark of the phase where the chords change (the onsets
+// choose among those three marks). Only once the tracked level is settled: the level rules were
+// measured on the onsets' vote, and the 12/8 soul ballad's bar of four dotted quarters at 54 is
+// longer than the 4 s after which they double the tempo. Before / after, beat F unchanged on every
+// render: gm-grooves bar length 87.7 / 91.4, downbeat F 90.4 / 91.7; gm-drift 81.8 / 88.6, 89.9 /
+// 92.3; gm-csound 79.5 / 84.1, 87.2 / 89.2; gm-jitter 81.5 / 84.0, 87.9 / 88.8. Mended: soft rock
+// at 72 (gm-grooves, gm-csound), slow country at 74 (gm-grooves, gm-jitter), slow jazz at 62 and
+// swamp pop at 84 (gm-drift), the soul ballad (every render); the soft rock's downbeat on
+// gm-grooves moved from beat three to one with it (downbeat F 0 to 1). No piece lost on any render.
+// Levels of 8 bits instead of 4 give the same piece by piece. Measured and not taken: bars of two
+// beats where the chords change as much two beats later (a share above .75): the fast 2/4 pieces
+// voted four lie at .53 to .67 and nothing is mended.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
-// for 10 minutes (11 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
-// change and the low band's shape of 8 bytes every fourth frame; 660 kB); pre-analysis allocates nothing
+// for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
+// change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
+// 840 kB); pre-analysis allocates nothing
 // within that and beyond it grows by half its size at a time. FinishPreAnalysis and SetPreAnalysisResult
 // allocate the work buffers for the signal's length, about 26 bytes per frame: the onset function and the
 // dynamic program's back pointers (4 bytes each), the local tempo path's back pointers (a byte per candidate
@@ -417,7 +447,7 @@
 // function is centred where it is read). In all about 39 bytes per frame, 1.23 MB of heap for 3 minutes
 // and 6.8 MB for 30 (ryvBEATEngineBench; 35 bytes, 1.05 and 6.0 MB before the low band's shape; before these
 // limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
-// GetPreAnalysisResult makes its records (16 bytes per frame) when it is called, and returns
+// GetPreAnalysisResult makes its records (20 bytes per frame) when it is called, and returns
 // kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
 // SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
 //
@@ -430,7 +460,10 @@
 // follows, so the downbeats stay where they were); the tempo-adaptation flag halves the cost of
 // local tempo steps (the tempo is always followed). SetPreAnalysisResult refuses a record whose
 // probability on a frame between two profiles (not a multiple of 4) is not three packed band
-// levels (a whole number from 0 to 2^24 - 1): no result of this engine has another. Audio given to
+// levels (a whole number from 0 to 2^24 - 1), and a pitch-class record (probability -1) that does
+// not follow the fourth frame of a profile at that frame's position with two packed fields; it
+// installs a result without pitch-class records (an earlier build's), which is then analysed
+// without the chords' bars: no result of this engine has another. Audio given to
 // PreAnalysis after the first pass ended opens it again (no results until the next FinishPreAnalysis; the
 // first pass has a single store, the envelope); after SetPreAnalysisResult it starts a new signal (the
 // installed frames are replaced, as after Reset).
@@ -546,7 +579,15 @@ private:
     // The low band's shape in the records of a stored first pass (see ryvBEAT4.cpp).
     float PackedLowShape(int iFrame) const;
     static bool IsPackedLowShape(float fValue);
-    void UnpackLowShapes(const stBeatInfoEntry* psFrames, int iNumOfFrames);
+    void UnpackLowShapes(const stBeatInfoEntry* psRecords, int iNumOfFrames, bool bWithChroma);
+    // The pitch-class records of a stored first pass (see ryvBEAT4.cpp): where frame iFrame's
+    // record lies, the record of profile iProfile, the number of frames of a stored result (-1 when
+    // it is none of this engine's) and whether it carries pitch-class records.
+    static int RecordOfFrame(int iFrame, bool bWithChroma);
+    stBeatInfoEntry ChromaRecord(int iProfile) const;
+    static int CountStoredFrames(const stBeatInfoEntry* psRecords, int iNumOfRecords, int iHop,
+                                 bool& bWithChroma);
+    void UnpackChroma(const stBeatInfoEntry* psRecords, int iNumOfFrames);
 
     int m_iSampleRate = 0;
     int m_iNumOfChannels = 0;
@@ -575,6 +616,9 @@ private:
     std::vector<unsigned char> m_aucMarkLowShape; // CMeterVote::kiNumOfShapeBands per mark
     std::vector<float> m_afSortScratch;
     std::vector<stBeatInfoEntry> m_asLists[kNumOfTempoModes];
+
+    // True while Process builds its tracked list: the level is settled, the chords may set the bar.
+    bool m_bLevelSettled = false;
 
     // Results of Process.
     CMeterVote::stDecision m_sMeter;

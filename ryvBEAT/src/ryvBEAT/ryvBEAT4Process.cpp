@@ -23,6 +23,8 @@ const int kiHarmonicRadius = 4;
 const int kiLowShapeDelay = CSpectralFluxEnvelope::kiChromaFactor;
 static_assert(CMeterVote::kiNumOfShapeBands == CSpectralFluxEnvelope::kiNumOfLowShapeBands,
               "the meter vote reads the envelope's low-band shape");
+static_assert(CMeterVote::kiNumOfPitchClasses == CSpectralFluxEnvelope::kiNumOfPitchClasses,
+              "the meter vote reads the envelope's pitch-class profiles");
 // Frames on each side of a beat or subdivision point within which its onset is taken. Players
 // are a stroke or two of 10-20 ms off the grid, and the tracked beats sit on strokes while the
 // points between them are only computed, so a frame either way would miss the subdivisions of a
@@ -110,7 +112,9 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
         fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
     const int iNumOfBeats = fPeriod > 0.F ? TrackBeats(fPeriod, fStepCost, fTightness) : 0;
+    m_bLevelSettled = true;
     BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
+    m_bLevelSettled = false;
     BuildStraightList();
     m_bIsProcessed = true;
     return kNoError;
@@ -400,8 +404,17 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
 void CryvBEAT4::DecideMeter()
 {
     const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
+    // The chords' bars only once the beat is settled: the metrical-level rules were measured on the
+    // onsets' vote, and a slow 12/8 bar of four dotted quarters is longer than the bar they double.
+    float fHalfBarChordShare = -1.F;
+    int iChordChangeMark = 0;
+    if (m_bLevelSettled)
+        fHalfBarChordShare = CMeterVote::HalfBarChordShare(
+            m_pCEnvelope->GetChromaProfiles(), m_pCEnvelope->GetNumOfKeptProfiles(),
+            CSpectralFluxEnvelope::kiChromaFactor, m_aiMarkFrames.data(), iNumOfMarks, &iChordChangeMark);
     m_sMeter = CMeterVote::Decide(m_afMarkLow.data(), m_afMarkHarmonic.data(), m_afMarkFlux.data(),
-                                  m_aucMarkLowShape.data(), iNumOfMarks, m_bIsBeatMusic);
+                                  m_aucMarkLowShape.data(), iNumOfMarks, m_bIsBeatMusic, fHalfBarChordShare,
+                                  iChordChangeMark);
     if (m_sMeter.iMarksPerBar == 0)
         m_sMeter.iDownbeatMark = m_sMeter.iBeatParity;
 }

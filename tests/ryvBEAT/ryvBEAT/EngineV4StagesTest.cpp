@@ -572,6 +572,90 @@ TEST(MeterVote, ParitySamenessPointsToTheMarksWhoseLowBandRepeats)
 // Off-beats three times as loud as the beats in full band and low band (bass and open hats there), and
 // the beats' low band a repeating kick: the kick's sameness keeps the beats on the kicks; without
 // the shapes the loudness wins.
+// Pitch-class profiles (every 4th frame) of a song whose chord changes every iBeatsPerChord beats,
+// the first change at beat iFirstChange, beats 40 frames apart; and the frames of its marks.
+struct stChordSong
+{
+    std::vector<unsigned char> aucProfiles;
+    std::vector<int> aiMarkFrames;
+    int iNumOfProfiles = 0;
+};
+stChordSong ChordSong(int iBeatsPerChord, int iFirstChange, int iNumOfBeats)
+{
+    // C, A minor, F and G major as levels of their three pitch classes; the rest stays at 2 (the
+    // drums' noise).
+    const int aaiChords[4][3] = {{0, 4, 7}, {9, 0, 4}, {5, 9, 0}, {7, 11, 2}};
+    const int iBeatFrames = 40, iProfileHop = 4;
+    stChordSong s;
+    for (int j = 0; j < 2 * iNumOfBeats - 1; ++j)
+        s.aiMarkFrames.push_back(j * iBeatFrames / 2);
+    s.iNumOfProfiles = iNumOfBeats * iBeatFrames / iProfileHop;
+    for (int k = 0; k < s.iNumOfProfiles; ++k)
+    {
+        const int iBeat = k * iProfileHop / iBeatFrames;
+        const int iChord = ((iBeat - iFirstChange + 4 * iBeatsPerChord) / iBeatsPerChord) % 4;
+        for (int c = 0; c < CMeterVote::kiNumOfPitchClasses; ++c)
+        {
+            const int* piChord = aaiChords[iChord];
+            s.aucProfiles.push_back(c == piChord[0] || c == piChord[1] || c == piChord[2] ? 15 : 2);
+        }
+    }
+    return s;
+}
+
+TEST(MeterVote, HalfBarChordShareTellsBarsOfFourFromBarsOfTwo)
+{
+    struct
+    {
+        int iBeatsPerChord, iFirstChange;
+        bool bFour;
+    } const asCases[] = {{4, 0, true}, {4, 1, true}, {4, 3, true}, {2, 0, false}, {2, 1, false}};
+    for (const auto& sCase : asCases)
+    {
+        const stChordSong s = ChordSong(sCase.iBeatsPerChord, sCase.iFirstChange, 64);
+        int iChangeMark = -1;
+        const float fShare =
+            CMeterVote::HalfBarChordShare(s.aucProfiles.data(), s.iNumOfProfiles, 4, s.aiMarkFrames.data(),
+                                          static_cast<int>(s.aiMarkFrames.size()), &iChangeMark);
+        if (sCase.bFour)
+        {
+            // Chords change at one beat of four and never two beats later.
+            EXPECT_FLOAT_EQ(fShare, 0.F) << sCase.iFirstChange;
+            EXPECT_EQ(iChangeMark, 2 * sCase.iFirstChange);
+        }
+        else // two beats later the next change, between another pair of chords
+            EXPECT_GT(fShare, .7F) << sCase.iFirstChange;
+    }
+    // No pitch at all, or too few beats for four bars: nothing to tell.
+    stChordSong sSilent = ChordSong(4, 0, 64);
+    std::fill(sSilent.aucProfiles.begin(), sSilent.aucProfiles.end(), 0);
+    const stChordSong sShort = ChordSong(4, 0, 15);
+    for (const stChordSong* ps : {static_cast<const stChordSong*>(&sSilent), &sShort})
+        EXPECT_FLOAT_EQ(CMeterVote::HalfBarChordShare(ps->aucProfiles.data(), ps->iNumOfProfiles, 4,
+                                                      ps->aiMarkFrames.data(),
+                                                      static_cast<int>(ps->aiMarkFrames.size()), nullptr),
+                        -1.F);
+}
+
+TEST(MeterVote, ChordsChangingEveryFourBeatsMakeFourBeatBars)
+{
+    // The onsets alone vote bars of two beats (a bass stroke on every second beat); chords that
+    // change every four beats, at beat 2 of the first bar, make them four beats long and start them
+    // there. Chords changing as often two beats later leave the onsets' vote.
+    const stMarks s = BarMarks(2, 0, 24);
+    const int iNumOfMarks = static_cast<int>(s.afLow.size());
+    const CMeterVote::stDecision sOnsets =
+        CMeterVote::Decide(s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(), nullptr, iNumOfMarks, false);
+    EXPECT_EQ(sOnsets.iMarksPerBar, 4);
+    const CMeterVote::stDecision sChords = CMeterVote::Decide(
+        s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(), nullptr, iNumOfMarks, false, .1F, 4);
+    EXPECT_EQ(sChords.iMarksPerBar, 8);
+    EXPECT_EQ(sChords.iDownbeatMark, 4);
+    const CMeterVote::stDecision sHalfBars = CMeterVote::Decide(
+        s.afLow.data(), s.afHarmonic.data(), s.afFlux.data(), nullptr, iNumOfMarks, false, .9F, 4);
+    EXPECT_EQ(sHalfBars.iMarksPerBar, 4);
+}
+
 TEST(MeterVote, LowBandSamenessOutweighsLouderOffbeats)
 {
     const int iNumOfBars = 12, iNumOfMarks = 8 * iNumOfBars;

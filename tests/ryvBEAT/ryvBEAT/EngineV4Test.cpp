@@ -162,6 +162,49 @@ TEST_F(FreshEngineV4, StoredFirstPassRestoresExactlyAndAudioAfterItStartsAfresh)
     EXPECT_TRUE(ryvtest::FinishAndQuery(m_pCEngine) == sFirst);
 }
 
+// After every pitch-class profile's frames the first pass hands out a record of the profile's
+// levels (probability -1, the position of the frame before it). A result stored without them (an
+// earlier build's) is still installed, and analysed without the chords' bars; a damaged one is
+// refused.
+TEST_F(FreshEngineV4, PitchClassRecordsFollowEveryProfileAndMayBeMissing)
+{
+    FeedSong(12.F);
+    ASSERT_EQ(ryvtest::FinishAndQuery(m_pCEngine).iProcessResult, 0);
+    stBeatInfoEntry* psRecords = nullptr;
+    stBeatGrid* psGrids = nullptr;
+    int iNumOfRecords = 0;
+    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psRecords, &iNumOfRecords, psGrids, nullptr, nullptr, nullptr,
+                                               nullptr),
+              0);
+    const std::vector<stBeatInfoEntry> asStored(psRecords, psRecords + iNumOfRecords);
+    std::vector<stBeatInfoEntry> asFramesOnly;
+    for (size_t i = 0; i < asStored.size(); ++i)
+    {
+        const bool bPitchRecord = i % 5 == 4;
+        EXPECT_EQ(asStored[i].probability < 0.F, bPitchRecord) << i;
+        if (bPitchRecord)
+            EXPECT_EQ(asStored[i].position, asStored[i - 1].position) << i;
+        else
+            asFramesOnly.push_back(asStored[i]);
+    }
+    const std::vector<stBeatGrid> asGrids(psGrids, psGrids + 7);
+
+    ASSERT_EQ(m_pCEngine->SetPreAnalysisResult(asFramesOnly.data(), static_cast<int>(asFramesOnly.size()),
+                                               const_cast<stBeatGrid*>(asGrids.data()), 7, 0.F, 0, 0),
+              0);
+    EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
+    EXPECT_GT(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
+
+    std::vector<stBeatInfoEntry> asMoved = asStored, asUnpacked = asStored, asCut = asStored;
+    asMoved[9].position += 1;
+    asUnpacked[14].bpm = .5F;
+    asCut.resize(5 * 10 + 4); // ten profiles with their records, then one whole profile without
+    for (std::vector<stBeatInfoEntry>* pas : {&asMoved, &asUnpacked, &asCut})
+        EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(pas->data(), static_cast<int>(pas->size()),
+                                                   const_cast<stBeatGrid*>(asGrids.data()), 7, 0.F, 0, 0),
+                  CryvBEAT_If::kInvalidParam);
+}
+
 // Audio after the first pass ended changes the envelope the analysis reads: the first pass is
 // open again, nothing is reported until it ends, and then the whole signal is analysed.
 TEST_F(FreshEngineV4, AudioAfterTheFirstPassOpensItAgain)
