@@ -119,44 +119,23 @@ float CTempoPicker::Prior(float fPeriod) const
     return std::exp(-.5F * fOctaves * fOctaves);
 }
 
-float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHintBpm)
+int CTempoPicker::BestCandidate(int iMinLag, int iMaxCandidate, int iMaxLag) const
 {
-    const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
-    if (iFrames < 4)
-        return 0.F;
-    const float fMean = MeanOf(pfOnset, iFrames);
-
-    float fShortest = 60.F * m_fFrameRate / kfMaxBpm, fLongest = 60.F * m_fFrameRate / kfMinBpm;
-    if (fHintBpm > 0.F)
-    {
-        fShortest = std::max(fShortest, 60.F * m_fFrameRate / (fHintBpm * kfHintRange));
-        fLongest = std::min(fLongest, 60.F * m_fFrameRate * kfHintRange / fHintBpm);
-    }
-    const int iMaxLag = std::min(static_cast<int>(m_afAcf.size()) - 1, iFrames - 2);
-    const int iMinLag = std::max(2, static_cast<int>(std::ceil(fShortest)));
-    const int iMaxCandidate = std::min(iMaxLag - 1, static_cast<int>(fLongest));
-    if (iMinLag > iMaxCandidate)
-        return 0.F;
-
-    std::fill(m_afAcf.begin(), m_afAcf.end(), 0.F);
-    Autocorrelate(pfOnset, fMean, 0, iFrames, iMaxLag, m_afAcf.data());
+    const std::vector<float>& afAcf = m_afAcf;
     float fPeak = 0.F;
     for (int iLag = iMinLag; iLag <= iMaxLag; ++iLag)
-        fPeak = std::max(fPeak, m_afAcf[static_cast<size_t>(iLag)]);
+        fPeak = std::max(fPeak, afAcf[static_cast<size_t>(iLag)]);
     if (!(fPeak > 0.F))
-        return 0.F;
-    // Keep the unfloored values around the chosen peak for the refinement below.
+        return 0;
     const float fFloor = kfFloorShare * fPeak;
-
-    int iBest = 0;
-    float fBestScore = 0.F;
-    std::vector<float>& afAcf = m_afAcf;
     // Floor in a copy-free way: values under the floor count as nothing in the salience.
     auto floored = [&](int iLag)
     {
         const float f = afAcf[static_cast<size_t>(iLag)];
         return f > fFloor ? f : 0.F;
     };
+    int iBest = 0;
+    float fBestScore = 0.F;
     for (int iLag = iMinLag; iLag <= iMaxCandidate; ++iLag)
     {
         // A candidate must be a local peak of its own autocorrelation.
@@ -181,10 +160,97 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
             iBest = iLag;
         }
     }
-    // Noise has peaks too, but they are tiny against the onset function's own energy; music
-    // repeats a good part of it at the beat.
-    if (iBest == 0 || afAcf[static_cast<size_t>(iBest)] < kfMinPeriodicity * afAcf[0])
+    return iBest;
+}
+
+float CTempoPicker::PeriodOfWindows(const float* pfOnset, int iFrames, float fMean, int iMinLag,
+                                    int iMaxCandidate)
+{
+    const int iWindow = static_cast<int>(kfLocalWindowS * m_fFrameRate);
+    const int iHop = iWindow / 2;
+    const int iMaxLag = std::min(iWindow / 2, static_cast<int>(m_afAcf.size()) - 2);
+    const int iLastCandidate = std::min(iMaxCandidate, iMaxLag - 1);
+    if (iFrames < 2 * iWindow || iMinLag > iLastCandidate)
         return 0.F;
+    // Each window's best period where it repeats clearly (0 elsewhere), in m_afPathPeriod.
+    std::vector<float>& afPeriod = m_afPathPeriod;
+    int iNumOfWindows = 0;
+    for (int iBegin = 0; iBegin + iWindow <= iFrames && static_cast<size_t>(iNumOfWindows) < afPeriod.size();
+         iBegin += iHop, ++iNumOfWindows)
+    {
+        std::fill(m_afAcf.begin(), m_afAcf.begin() + iMaxLag + 2, 0.F);
+        Autocorrelate(pfOnset, fMean, iBegin, iBegin + iWindow, iMaxLag, m_afAcf.data());
+        const int iBest = BestCandidate(iMinLag, iLastCandidate, iMaxLag);
+        const bool bClear = iBest > 0 && m_afAcf[static_cast<size_t>(iBest)] >= kfMinPeriodicity * m_afAcf[0];
+        afPeriod[static_cast<size_t>(iNumOfWindows)] = bClear ? static_cast<float>(iBest) : 0.F;
+    }
+    // A window is steady when a neighbour repeats at nearly its period: noise peaks at a clear
+    // period now and then, but not at the same one twice running.
+    auto near = [](float fA, float fB)
+    { return fA > 0.F && fB > 0.F && std::fabs(std::log(fA / fB)) <= kfSteadyLogRatio; };
+    auto steady = [&](int w)
+    {
+        const float f = afPeriod[static_cast<size_t>(w)];
+        return (w > 0 && near(f, afPeriod[static_cast<size_t>(w) - 1])) ||
+               (w + 1 < iNumOfWindows && near(f, afPeriod[static_cast<size_t>(w) + 1]));
+    };
+    int iNumOfSteady = 0;
+    for (int w = 0; w < iNumOfWindows; ++w)
+        iNumOfSteady += steady(w) ? 1 : 0;
+    if (2 * iNumOfSteady <= iNumOfWindows)
+        return 0.F;
+    // The period the most steady windows share (the first of equals): on a ramp, its start.
+    float fPeriod = 0.F;
+    int iMostVotes = 0;
+    for (int w = 0; w < iNumOfWindows; ++w)
+    {
+        if (!steady(w))
+            continue;
+        int iVotes = 0;
+        for (int v = 0; v < iNumOfWindows; ++v)
+            iVotes +=
+                steady(v) && near(afPeriod[static_cast<size_t>(w)], afPeriod[static_cast<size_t>(v)]) ? 1 : 0;
+        if (iVotes > iMostVotes)
+        {
+            iMostVotes = iVotes;
+            fPeriod = afPeriod[static_cast<size_t>(w)];
+        }
+    }
+    return fPeriod;
+}
+
+float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHintBpm)
+{
+    const int iFrames = std::min(iNumOfFrames, m_iMaxFrames);
+    if (iFrames < 4)
+        return 0.F;
+    const float fMean = MeanOf(pfOnset, iFrames);
+
+    float fShortest = 60.F * m_fFrameRate / kfMaxBpm, fLongest = 60.F * m_fFrameRate / kfMinBpm;
+    if (fHintBpm > 0.F)
+    {
+        fShortest = std::max(fShortest, 60.F * m_fFrameRate / (fHintBpm * kfHintRange));
+        fLongest = std::min(fLongest, 60.F * m_fFrameRate * kfHintRange / fHintBpm);
+    }
+    const int iMaxLag = std::min(static_cast<int>(m_afAcf.size()) - 1, iFrames - 2);
+    const int iMinLag = std::max(2, static_cast<int>(std::ceil(fShortest)));
+    const int iMaxCandidate = std::min(iMaxLag - 1, static_cast<int>(fLongest));
+    if (iMinLag > iMaxCandidate)
+        return 0.F;
+
+    std::fill(m_afAcf.begin(), m_afAcf.end(), 0.F);
+    Autocorrelate(pfOnset, fMean, 0, iFrames, iMaxLag, m_afAcf.data());
+    const int iBest = BestCandidate(iMinLag, iMaxCandidate, iMaxLag);
+    // Noise has peaks too, but they are tiny against the onset function's own energy; music
+    // repeats a good part of it at the beat. Music whose tempo moves far repeats less at any one
+    // period of the whole signal, but clearly and steadily in every few seconds of it.
+    const float fShare =
+        iBest > 0 && m_afAcf[0] > 0.F ? m_afAcf[static_cast<size_t>(iBest)] / m_afAcf[0] : 0.F;
+    if (fShare < kfMinPeriodicity)
+        return fShare >= kfMinMovingPeriodicity
+                   ? PeriodOfWindows(pfOnset, iFrames, fMean, iMinLag, iMaxCandidate)
+                   : 0.F;
+    const std::vector<float>& afAcf = m_afAcf;
 
     // Refine on the highest multiple that lies within the autocorrelation: its peak position
     // divided by the multiple is the period with that much less rounding error.

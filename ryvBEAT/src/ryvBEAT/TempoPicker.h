@@ -31,8 +31,14 @@ public:
     static constexpr float kfPriorCentreBpm = 120.F;
     static constexpr float kfPriorOctaves = 1.F;
     static constexpr float kfFloorShare = .05F;
-    // The chosen period's autocorrelation must reach this share of the energy (lag 0).
+    // The chosen period's autocorrelation must reach this share of the energy (lag 0). Below it,
+    // down to kfMinMovingPeriodicity, the signal may be music whose tempo moves far (a long ramp):
+    // its tempo is then the period that most windows of kfLocalWindowS seconds (half a window
+    // apart) repeat at by this share, if more than half of them do so steadily (a neighbouring
+    // window's period within kfSteadyLogRatio).
     static constexpr float kfMinPeriodicity = .1F;
+    static constexpr float kfMinMovingPeriodicity = .05F;
+    static constexpr float kfSteadyLogRatio = .077F; // 8 %
     static constexpr float kfLocalWindowS = 6.F;
     static constexpr float kfLocalHopS = 1.F;
     // Lag bounds of the local search, as factors of the whole-signal period. Below 4/3: a path
@@ -70,6 +76,12 @@ public:
                               float* pfAcf);
 
 private:
+    // The best candidate lag from iMinLag to iMaxCandidate of the autocorrelation in m_afAcf (lags
+    // up to iMaxLag), by comb salience under the prior; 0 when nothing repeats.
+    int BestCandidate(int iMinLag, int iMaxCandidate, int iMaxLag) const;
+    // The period of music whose tempo moves far (see kfMinPeriodicity); 0 when most windows do not
+    // repeat steadily. Overwrites m_afAcf and m_afPathPeriod.
+    float PeriodOfWindows(const float* pfOnset, int iFrames, float fMean, int iMinLag, int iMaxCandidate);
     static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 

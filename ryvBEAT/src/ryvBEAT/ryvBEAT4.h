@@ -23,7 +23,11 @@
 //   3. Tempo (TempoPicker): comb salience of the whole-signal autocorrelation under a soft
 //      log-normal tempo prior (120 BPM, one octave), peaks above a floor only; no fold into a
 //      fixed range. No tempo at all (and no beats) when the best period repeats less than a
-//      tenth of the onset energy: white noise gets none. GetInitialBPMEstimate is that tempo
+//      tenth of the onset energy (white noise gets none), unless it repeats at least a twentieth
+//      and most 6 s windows repeat a tenth steadily, at nearly the period of a neighbouring
+//      window: then the tempo is the period most windows share (music whose tempo ramps far, a
+//      fifth or more, which repeats at no one period of the whole signal; it used to get no beats
+//      at all). GetInitialBPMEstimate is that tempo
 //      after the metrical-level decision (stage 7); SetInitialBPMEstimate moves the search to within a
 //      factor 1.2 of the tempo it is given, which is how a caller's tempo range acts.
 //   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so

@@ -95,6 +95,46 @@ TEST(TempoPicker, NothingPeriodicGivesNoTempo)
     EXPECT_EQ(PickBpm(std::vector<float>(3000, 1.F), 0.F), 0.F);
 }
 
+// Pulses whose tempo ramps from fFromBpm to fToBpm over fSeconds, with a seeded noise floor.
+std::vector<float> RampTrain(float fFromBpm, float fToBpm, float fSeconds, unsigned uSeed)
+{
+    std::vector<float> af(static_cast<size_t>(fSeconds * kfFrameRate), 0.F);
+    std::srand(uSeed);
+    for (float& f : af)
+        f = .2F * static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
+    for (double dPos = 10.; dPos < static_cast<double>(af.size());)
+    {
+        // A stroke's onset lasts a few frames.
+        const size_t iAt = static_cast<size_t>(std::lround(dPos));
+        for (size_t j = iAt - 1; j <= iAt + 1 && j < af.size(); ++j)
+            af[j] = j == iAt ? 1.F : .5F;
+        const double dBpm = fFromBpm + (fToBpm - fFromBpm) * dPos / static_cast<double>(af.size());
+        dPos += 60. * kfFrameRate / dBpm;
+    }
+    return af;
+}
+
+TEST(TempoPicker, LongRampsHaveATempoAndNoiseHasNone)
+{
+    // A tempo that moves by three quarters from one end to the other repeats at no single period
+    // of the whole signal as much as a steady one (this one less than a tenth of its energy);
+    // every few seconds of it do. Its tempo lies on the ramp.
+    for (unsigned uSeed : {1u, 2u})
+    {
+        const float fBpm = PickBpm(RampTrain(80.F, 140.F, 40.F, uSeed), 0.F);
+        EXPECT_GE(fBpm, 78.F) << uSeed;
+        EXPECT_LE(fBpm, 142.F) << uSeed;
+        // Noise alone, long and short, has no tempo.
+        std::vector<float> afNoise(static_cast<size_t>(40.F * kfFrameRate));
+        std::srand(uSeed);
+        for (float& f : afNoise)
+            f = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
+        EXPECT_EQ(PickBpm(afNoise, 0.F), 0.F) << uSeed;
+        afNoise.resize(static_cast<size_t>(13.F * kfFrameRate));
+        EXPECT_EQ(PickBpm(afNoise, 0.F), 0.F) << uSeed;
+    }
+}
+
 TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
 {
     struct
