@@ -436,6 +436,15 @@
 // Levels of 8 bits instead of 4 give the same piece by piece. Measured and not taken: bars of two
 // beats where the chords change as much two beats later (a share above .75): the fast 2/4 pieces
 // voted four lie at .53 to .67 and nothing is mended.
+// Eleventh change, a fault a fifth check render showed: gm-tempi (gm-grooves' pieces a fifth slower
+// and a fifth faster, 152 pieces) has two pieces whose tempo ramps by a fifth (a laendler from 103
+// and a kalamatianos from 123), for which no period of the whole signal repeats a tenth of the onset
+// energy (.087 both; white noise .042): they got no tempo and no beats at all. The windowed fallback
+// of stage 3 gives them their tempo (beat F, downbeat F and bar length right on both) and moves
+// nothing else on any render (no other piece had no tempo). On gm-tempi version 4 scores beat F
+// 90.7, Acc2 95.4, downbeat F 85.2, bar length 82.2 (gm-grooves: 97.3, 98.8, 91.7, 91.4): 27 of its
+// pieces come out at another metrical level, 15 of them at 62 BPM or slower or faster than 180, where
+// the level rules' margins were measured on few pieces.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
@@ -448,9 +457,10 @@
 // program can place at kfFastestTrackedBpm (a beat at least 7 frames after the one before: beat and mark
 // features 6, the marks' low-band shapes 2.3, both lists 9 bytes per frame). The dynamic program keeps its
 // scores two periods back (8 kB, made for kfSlowestTrackedBpm), the tempo picker none per frame (the onset
-// function is centred where it is read). In all about 39 bytes per frame, 1.23 MB of heap for 3 minutes
-// and 6.8 MB for 30 (ryvBEATEngineBench; 35 bytes, 1.05 and 6.0 MB before the low band's shape; before these
-// limits 97 bytes per frame, 2.2 and 17 MB; version 3 keeps 11.7 MB whatever the length).
+// function is centred where it is read). In all about 42 bytes per frame, 1.40 MB of heap for 3 minutes
+// and 7.3 MB for 30 (ryvBEATEngineBench; 39 bytes, 1.23 and 6.8 MB before the pitch-class levels; 35 bytes,
+// 1.05 and 6.0 MB before the low band's shape; before these limits 97 bytes per frame, 2.2 and 17 MB;
+// version 3 keeps 11.7 MB whatever the length).
 // GetPreAnalysisResult makes its records (20 bytes per frame) when it is called, and returns
 // kCreateFailed when they cannot be made; Process and the other queries allocate nothing.
 // SetInitialBPMEstimate makes room in the score ring for a tempo slower than kfSlowestTrackedBpm.
