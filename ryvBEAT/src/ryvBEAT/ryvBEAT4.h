@@ -435,7 +435,10 @@
 // gm-grooves moved from beat three to one with it (downbeat F 0 to 1). No piece lost on any render.
 // Levels of 8 bits instead of 4 give the same piece by piece. Measured and not taken: bars of two
 // beats where the chords change as much two beats later (a share above .75): the fast 2/4 pieces
-// voted four lie at .53 to .67 and nothing is mended.
+// voted four lie at .53 to .67 and nothing is mended; a share from .45 up would mend them, but 4/4
+// with two chords to the bar, common in songs, would then come out in two. A limit of the measure:
+// every corpus here changes chords once a bar, and 2/4 whose chords last two bars (a polka's tonic
+// and dominant, say) shows bars of four to it.
 // Eleventh change, a fault a fifth check render showed: gm-tempi (gm-grooves' pieces a fifth slower
 // and a fifth faster, 152 pieces) has two pieces whose tempo ramps by a fifth (a laendler from 103
 // and a kalamatianos from 123), for which no period of the whole signal repeats a tenth of the onset
