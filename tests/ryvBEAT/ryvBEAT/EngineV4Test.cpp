@@ -82,6 +82,18 @@ protected:
         std::vector<float*> apf = {afNoise.data(), afNoise.data()};
         ryvtest::PreAnalyse(m_pCEngine, apf, static_cast<int>(afNoise.size()), 512);
     }
+    // The first pass's records and grid states as the engine hands them out (copies).
+    void StoreFirstPass(std::vector<stBeatInfoEntry>& asRecords, std::vector<stBeatGrid>& asGrids)
+    {
+        stBeatInfoEntry* psRecords = nullptr;
+        stBeatGrid* psGrids = nullptr;
+        int iNumOfRecords = 0;
+        ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psRecords, &iNumOfRecords, psGrids, nullptr, nullptr,
+                                                   nullptr, nullptr),
+                  0);
+        asRecords.assign(psRecords, psRecords + iNumOfRecords);
+        asGrids.assign(psGrids, psGrids + 7);
+    }
     CryvBEAT_If* m_pCEngine = nullptr;
     ryvtest::stSong m_sSong;
 };
@@ -122,15 +134,13 @@ TEST_F(FreshEngineV4, StoredFirstPassRestoresExactlyAndAudioAfterItStartsAfresh)
     FeedSong(12.F);
     const ryvtest::stAnalysis sFirst = ryvtest::FinishAndQuery(m_pCEngine);
     ASSERT_EQ(sFirst.iProcessResult, 0);
+    std::vector<stBeatInfoEntry> asStored;
+    std::vector<stBeatGrid> asGrids;
+    StoreFirstPass(asStored, asGrids);
+    int iNumOfFrames = static_cast<int>(asStored.size());
+    ASSERT_GT(iNumOfFrames, 1000);
     stBeatInfoEntry* psFrames = nullptr;
     stBeatGrid* psGrids = nullptr;
-    int iNumOfFrames = 0;
-    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psFrames, &iNumOfFrames, psGrids, nullptr, nullptr, nullptr,
-                                               nullptr),
-              0);
-    ASSERT_GT(iNumOfFrames, 1000);
-    std::vector<stBeatInfoEntry> asStored(psFrames, psFrames + iNumOfFrames);
-    std::vector<stBeatGrid> asGrids(psGrids, psGrids + 7);
 
     // A harmonic change between the frames that carry one is no result of this engine.
     std::vector<stBeatInfoEntry> asDamaged = asStored;
@@ -170,13 +180,9 @@ TEST_F(FreshEngineV4, PitchClassRecordsFollowEveryProfileAndMayBeMissing)
 {
     FeedSong(12.F);
     ASSERT_EQ(ryvtest::FinishAndQuery(m_pCEngine).iProcessResult, 0);
-    stBeatInfoEntry* psRecords = nullptr;
-    stBeatGrid* psGrids = nullptr;
-    int iNumOfRecords = 0;
-    ASSERT_EQ(m_pCEngine->GetPreAnalysisResult(psRecords, &iNumOfRecords, psGrids, nullptr, nullptr, nullptr,
-                                               nullptr),
-              0);
-    const std::vector<stBeatInfoEntry> asStored(psRecords, psRecords + iNumOfRecords);
+    std::vector<stBeatInfoEntry> asStored;
+    std::vector<stBeatGrid> asGrids;
+    StoreFirstPass(asStored, asGrids);
     std::vector<stBeatInfoEntry> asFramesOnly;
     for (size_t i = 0; i < asStored.size(); ++i)
     {
@@ -187,10 +193,9 @@ TEST_F(FreshEngineV4, PitchClassRecordsFollowEveryProfileAndMayBeMissing)
         else
             asFramesOnly.push_back(asStored[i]);
     }
-    const std::vector<stBeatGrid> asGrids(psGrids, psGrids + 7);
 
     ASSERT_EQ(m_pCEngine->SetPreAnalysisResult(asFramesOnly.data(), static_cast<int>(asFramesOnly.size()),
-                                               const_cast<stBeatGrid*>(asGrids.data()), 7, 0.F, 0, 0),
+                                               asGrids.data(), 7, 0.F, 0, 0),
               0);
     EXPECT_EQ(m_pCEngine->Process(0.F, 0, false, false), 0);
     EXPECT_GT(m_pCEngine->GetNumBeatMarks(CryvBEAT_If::kTempoVariable), 0);
@@ -200,8 +205,8 @@ TEST_F(FreshEngineV4, PitchClassRecordsFollowEveryProfileAndMayBeMissing)
     asUnpacked[14].bpm = .5F;
     asCut.resize(5 * 10 + 4); // ten profiles with their records, then one whole profile without
     for (std::vector<stBeatInfoEntry>* pas : {&asMoved, &asUnpacked, &asCut})
-        EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(pas->data(), static_cast<int>(pas->size()),
-                                                   const_cast<stBeatGrid*>(asGrids.data()), 7, 0.F, 0, 0),
+        EXPECT_EQ(m_pCEngine->SetPreAnalysisResult(pas->data(), static_cast<int>(pas->size()), asGrids.data(),
+                                                   7, 0.F, 0, 0),
                   CryvBEAT_If::kInvalidParam);
 }
 
