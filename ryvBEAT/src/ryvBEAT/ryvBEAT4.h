@@ -588,8 +588,10 @@ private:
     // number of onsets (peaks above kfMinOnsetStrength).
     int ComputeOnsetFunction();
     // Marks of the tracked list from the beat frames; the meter vote; the straight list.
-    void BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward);
-    void DecideMeter();
+    // bLevelSettled: the tracked level is final (Process's own tracking), so the chords may set
+    // the bar (CMeterVote).
+    void BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward, bool bLevelSettled);
+    void DecideMeter(bool bLevelSettled);
     void BuildStraightList();
     float BeatTempoAt(int iMark) const;
     float MaxFeatureNear(int iFrame, CSpectralFluxEnvelope::Feature_t eFeature, int iRadius) const;
@@ -633,9 +635,6 @@ private:
     std::vector<unsigned char> m_aucMarkLowShape; // CMeterVote::kiNumOfShapeBands per mark
     std::vector<float> m_afSortScratch;
     std::vector<stBeatInfoEntry> m_asLists[kNumOfTempoModes];
-
-    // True while Process builds its tracked list: the level is settled, the chords may set the bar.
-    bool m_bLevelSettled = false;
 
     // Results of Process.
     CMeterVote::stDecision m_sMeter;

@@ -112,9 +112,7 @@ int CryvBEAT4::Process(float fAdaptationConst, int iStartPos, bool bKeepBackward
     if (!(fPeriod > 0.F) && m_fTempoEstimate > 0.F)
         fPeriod = 60.F * m_fFrameRate / m_fTempoEstimate;
     const int iNumOfBeats = fPeriod > 0.F ? TrackBeats(fPeriod, fStepCost, fTightness) : 0;
-    m_bLevelSettled = true;
-    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward);
-    m_bLevelSettled = false;
+    BuildTrackedList(iNumOfBeats, iStartPos, bKeepBackward, true);
     BuildStraightList();
     m_bIsProcessed = true;
     return kNoError;
@@ -139,7 +137,7 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                                  60.F * m_fFrameRate / fPeriod, CTempoPicker::kfMaxBpm))
         fPeriod *= 2.F / 3.F;
     const int iNumOfBeats = TrackBeats(fPeriod, fStepCost, fTightness);
-    BuildTrackedList(iNumOfBeats, 0, true);
+    BuildTrackedList(iNumOfBeats, 0, true, false);
     // Before the bar-length rule, which would only double a waltz tracked one beat per bar.
     float afChords[2];
     RepetitionAfter(CSpectralFluxEnvelope::kHarmonicChange, fPeriod, 2.F, afChords);
@@ -324,7 +322,7 @@ float CryvBEAT4::BeatTempoAt(int iMark) const
     return fSpan > 0.F ? 60.F * static_cast<float>(m_iSampleRate) * fHalfBeats / fSpan : 0.F;
 }
 
-void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward)
+void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward, bool bLevelSettled)
 {
     std::vector<stBeatInfoEntry>& asList = m_asLists[kTempoVariable];
     asList.clear();
@@ -363,7 +361,7 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
         sMark.bpm = BeatTempoAt(j);
         sMark.probability = std::min(1.F, sMark.transitionEnergy / kfFullProbabilityStrength);
     }
-    DecideMeter();
+    DecideMeter(bLevelSettled);
 
     int iDropped = 0;
     if (iStartPos > 0 && !bKeepBackward)
@@ -401,14 +399,14 @@ void CryvBEAT4::BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackw
     }
 }
 
-void CryvBEAT4::DecideMeter()
+void CryvBEAT4::DecideMeter(bool bLevelSettled)
 {
     const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
     // The chords' bars only once the beat is settled: the metrical-level rules were measured on the
     // onsets' vote, and a slow 12/8 bar of four dotted quarters is longer than the bar they double.
     float fHalfBarChordShare = -1.F;
     int iChordChangeMark = 0;
-    if (m_bLevelSettled)
+    if (bLevelSettled)
         fHalfBarChordShare = CMeterVote::HalfBarChordShare(
             m_pCEnvelope->GetChromaProfiles(), m_pCEnvelope->GetNumOfKeptProfiles(),
             CSpectralFluxEnvelope::kiChromaFactor, m_aiMarkFrames.data(), iNumOfMarks, &iChordChangeMark);
