@@ -206,7 +206,8 @@ int CryvBEAT4::GetPreAnalysisResult(stBeatInfoEntry*& psOnsetMarks, int* piNumOf
                 f % CSpectralFluxEnvelope::kiChromaFactor == 0 ? m_pCEnvelope->GetHarmonicChange(f)
                                                                : PackedLowShape(f)};
             if (f % CSpectralFluxEnvelope::kiChromaFactor == CSpectralFluxEnvelope::kiChromaFactor - 1)
-                m_asPreAnalysisResult[static_cast<size_t>(RecordOfFrame(f, true) + 1)] =
+                m_asPreAnalysisResult[static_cast<size_t>(
+                    RecordOfProfile(f / CSpectralFluxEnvelope::kiChromaFactor))] =
                     ChromaRecord(f / CSpectralFluxEnvelope::kiChromaFactor);
         }
         m_bPreAnalysisResultBuilt = true;
@@ -282,6 +283,12 @@ void UnpackLevels(float fPacked, unsigned char* pucLevels)
 }
 } // namespace
 
+int CryvBEAT4::RecordOfProfile(int iProfile)
+{
+    // After the profile's last frame.
+    return RecordOfFrame((iProfile + 1) * CSpectralFluxEnvelope::kiChromaFactor - 1, true) + 1;
+}
+
 int CryvBEAT4::RecordOfFrame(int iFrame, bool bWithChroma)
 {
     return iFrame + (bWithChroma ? iFrame / CSpectralFluxEnvelope::kiChromaFactor : 0);
@@ -318,7 +325,7 @@ int CryvBEAT4::CountStoredFrames(const stBeatInfoEntry* psRecords, int iNumOfRec
             return -1;
         if (!bWithChroma || f % iChromaFactor != iChromaFactor - 1)
             continue;
-        const stBeatInfoEntry& sChroma = psRecords[RecordOfFrame(f, true) + 1];
+        const stBeatInfoEntry& sChroma = psRecords[RecordOfProfile(f / iChromaFactor)];
         if (sChroma.position != f * iHop || sChroma.probability != kfChromaRecordMark ||
             !IsPackedLowShape(sChroma.transitionEnergy) || !IsPackedLowShape(sChroma.bpm))
             return -1;
@@ -330,11 +337,7 @@ void CryvBEAT4::UnpackChroma(const stBeatInfoEntry* psRecords, int iNumOfFrames)
 {
     for (int k = 0; k < iNumOfFrames / CSpectralFluxEnvelope::kiChromaFactor; ++k)
     {
-        const stBeatInfoEntry& sChroma =
-            psRecords[RecordOfFrame(k * CSpectralFluxEnvelope::kiChromaFactor +
-                                        CSpectralFluxEnvelope::kiChromaFactor - 1,
-                                    true) +
-                      1];
+        const stBeatInfoEntry& sChroma = psRecords[RecordOfProfile(k)];
         unsigned char aucLevels[CSpectralFluxEnvelope::kiNumOfPitchClasses];
         UnpackLevels(sChroma.transitionEnergy, aucLevels);
         UnpackLevels(sChroma.bpm, aucLevels + kiLevelsPerField);

@@ -599,10 +599,11 @@ private:
     float PackedLowShape(int iFrame) const;
     static bool IsPackedLowShape(float fValue);
     void UnpackLowShapes(const stBeatInfoEntry* psRecords, int iNumOfFrames, bool bWithChroma);
-    // The pitch-class records of a stored first pass (see ryvBEAT4.cpp): where frame iFrame's
-    // record lies, the record of profile iProfile, the number of frames of a stored result (-1 when
-    // it is none of this engine's) and whether it carries pitch-class records.
+    // The pitch-class records of a stored first pass (see ryvBEAT4.cpp): where the records of frame
+    // iFrame and of profile iProfile lie, the record of profile iProfile, the number of frames of a stored
+    // result (-1 when it is none of this engine's) and whether it carries pitch-class records.
     static int RecordOfFrame(int iFrame, bool bWithChroma);
+    static int RecordOfProfile(int iProfile);
     stBeatInfoEntry ChromaRecord(int iProfile) const;
     static int CountStoredFrames(const stBeatInfoEntry* psRecords, int iNumOfRecords, int iHop,
                                  bool& bWithChroma);
