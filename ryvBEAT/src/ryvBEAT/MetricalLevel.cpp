@@ -4,7 +4,8 @@
 
 bool CMetricalLevel::ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm)
 {
-    if (iMarksPerBar <= 0 || !(fBpm > 0.F) || !(2.F * fBpm <= fMaxBpm))
+    // Two marks per beat.
+    if (iMarksPerBar <= 2 * kiMaxBeatsOfSlowBar || !(fBpm > 0.F) || !(2.F * fBpm <= fMaxBpm))
         return false;
     const float fBarSeconds = 30.F * static_cast<float>(iMarksPerBar) / fBpm;
     return fBarSeconds > kfMaxBarSeconds;

@@ -3,9 +3,10 @@
 //
 // The tempo picker's comb salience favours slow levels when the music repeats at both (every
 // beat of a fast groove also repeats at twice its period). The meter vote then counts bars at
-// that level; a bar of more than kfMaxBarSeconds means the beat is too slow: no meter of the
-// voted bar lengths (2 to 7 beats) makes bars that long, while fast odd meters tracked at half
-// tempo do (7/8 at 168 eighths per minute gives a vote of 7 beats at 84, a 5 s bar).
+// that level; a bar of more than four beats lasting more than kfMaxBarSeconds means the beat is
+// too slow: fast odd meters tracked at half tempo make such bars (7/8 at 168 eighths per minute
+// gives a vote of 7 beats at 84, a 5 s bar), while bars of up to four beats are that long in slow
+// music (12/8 and 6/8 at 54 dotted quarters, 4/4 below 60).
 //
 // Chords change at bar starts. When the harmonic change repeats clearly after 8 beats but after
 // none of 2 to 7 (the bars the meter vote knows), the bar is 8 beats long at this level: the
@@ -26,9 +27,11 @@ class CMetricalLevel
 {
 public:
     static constexpr float kfMaxBarSeconds = 4.F;
+    static constexpr int kiMaxBeatsOfSlowBar = 4;
 
     // True when the beat should be twice as fast: iMarksPerBar marks (two per beat) at fBpm make
-    // a bar longer than kfMaxBarSeconds, and the doubled tempo stays at or below fMaxBpm.
+    // a bar of more than kiMaxBeatsOfSlowBar beats longer than kfMaxBarSeconds, and the doubled
+    // tempo stays at or below fMaxBpm.
     static bool ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxBpm);
 
     // The low band's repetition at two thirds of the picked period that counts as clear, and the

@@ -147,10 +147,10 @@ TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
         {14, 90.F, true},   // 4.7 s
         {14, 120.F, false}, // 3.5 s
         {8, 60.F, false},   // 4 s: a slow 4/4 keeps its beat
-        {8, 56.F, true},    // 4.3 s
+        {8, 54.F, false},   // 12/8 at 54 dotted quarters: 4.4 s, slow music's bar
+        {6, 40.F, false},   // 3/4 at 40: 4.5 s
         {10, 66.F, true},   // 5/4 at 66: 4.5 s
         {10, 100.F, false}, // 3 s
-        {6, 40.F, true},    // 3/4 at 40: 4.5 s
         {0, 60.F, false},   // no bar decided
         {8, 0.F, false},    // no tempo
     };
