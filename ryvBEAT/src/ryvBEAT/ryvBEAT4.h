@@ -52,7 +52,8 @@
 //      and the points a third and two thirds of the way between beats carry more flux than the
 //      midpoints and a share of the beats', the tracked beat is a waltz bar felt one in a bar
 //      and the beat is the level three times as fast. Otherwise, when the
-//      voted bar at the picked tempo lasts more than 4 s, or the points half and a quarter of a
+//      voted bar at the picked tempo holds more than four beats and lasts more than 4 s (twelfth
+//      round), or the points half and a quarter of a
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
@@ -448,6 +449,26 @@
 // 90.7, Acc2 95.4, downbeat F 85.2, bar length 82.2 (gm-grooves: 97.3, 98.8, 91.7, 91.4): 27 of its
 // pieces come out at another metrical level, 15 of them at 62 BPM or slower or faster than 180, where
 // the level rules' margins were measured on few pieces.
+// Twelfth round: the level rules at the tempi of gm-tempi, every rule's firing read from its
+// features on all five renders.
+//   - the bar-length rule (stage 7) doubled the 12/8 doo-wop and the 6/8 march at 54 dotted
+//     quarters on gm-tempi (bars of four beats, 4.4 s; the doo-wop then ended at three times its
+//     tempo): on every render the pieces it rightly doubles have bars of seven tracked beats (7/8
+//     at half tempo, 4.1 to 6.1 s), and no piece with bars of up to four beats needs it. Bars of
+//     more than four beats only (kiMaxBeatsOfSlowBar): gm-tempi beat F 90.7 -> 91.2, Acc1 82.2 ->
+//     83.6, bar length 82.2 -> 82.9 (both pieces at their tempo); every other render and
+//     groove-lab unchanged piece by piece and to the last digit. A slow 4/4 voted into bars of
+//     five (slow jazz at 51) is still doubled.
+//   - measured and not taken: the two-beat rule only when the chords repeat after one tracked beat
+//     less than .7 as much as after two (a fast 4/4 felt in two changes chords on its bars, every
+//     second tracked beat: .65 at most on the development renders; 4/4 and 2/4 at 88-103 that it
+//     wrongly doubled .75 and more). gm-tempi 90.7 -> 91.3 and gm-jitter 94.3 -> 94.7 (four pieces
+//     back at their tempo, none lost), gm-grooves, gm-drift and gm-csound unchanged; but
+//     groove-lab beat F 85.5 -> 84.2, Acc1 79.2 -> 75.5, bar length 79.2 -> 75.5: two of its 2/4
+//     pieces at half tempo, whose tracked beat is a whole bar, repeat their chords after one
+//     tracked beat as much and were no longer doubled. The development renders have no fast 2/4
+//     that this rule doubles (theirs are doubled by the subdivision rule), so no constant chosen
+//     on them can part the two classes.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
