@@ -135,7 +135,7 @@ TEST(TempoPicker, LongRampsHaveATempoAndNoiseHasNone)
     }
 }
 
-TEST(MetricalLevel, BarsLongerThanFourSecondsDoubleTheTempo)
+TEST(MetricalLevel, BarsOfMoreThanFourBeatsLongerThanFourSecondsDoubleTheTempo)
 {
     struct
     {

@@ -376,9 +376,10 @@ ryvtest::stAnalysis AnalyseLevelCase(const stLevelCase& sCase)
 TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
 {
     // Songs whose other metrical levels are periodic too: kicks on every beat at 170 with hats
-    // on eighths (an even stream of eighths also repeats after a beat and a half), and slow songs
-    // with even eighths.
-    const stLevelCase asCases[] = {{170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}};
+    // on eighths (an even stream of eighths also repeats after a beat and a half), slow songs
+    // with even eighths, and a slow song whose bars of four beats last 4.3 s.
+    const stLevelCase asCases[] = {
+        {170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}, {56.F, "KSKS", 1}};
     for (const stLevelCase& sCase : asCases)
     {
         const ryvtest::stAnalysis s = AnalyseLevelCase(sCase);
