@@ -43,6 +43,12 @@ bool CMetricalLevel::TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointSh
            2.F * fBpm <= kfMaxFastBpm;
 }
 
+bool CMetricalLevel::BasslessStrokesAskForDouble(float fFullShare, float fLowShare, float fBpm)
+{
+    return fFullShare >= kfMinBasslessStrokeShare && fLowShare >= 0.F && fLowShare <= kfMaxBasslessLowShare &&
+           2.F * fBpm >= kfMinFastBpm && 2.F * fBpm <= kfMaxFastBpm;
+}
+
 bool CMetricalLevel::ChordsAskForDouble(float fAtOne, float fAtOneAndAHalf, float fAtTwo, float fBpm,
                                         float fMaxBpm)
 {

@@ -90,6 +90,21 @@ public:
     // and twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm.
     static bool TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm);
 
+    // Bass and chords in turn (a polka's oom-pah, gypsy jazz's la pompe) tracked at half tempo:
+    // one of the beats and the midpoints between them is the bass notes, the other the chords,
+    // struck as loudly but without bass. At a level's own tempo the midpoints are off-beats,
+    // weaker than the beats, or they carry a bass or kick of their own (busy eighths, Latin bass
+    // lines); off-beat strokes as loud as the beats and without bass are dance music's, whose
+    // doubled tempo lies beyond fast music's.
+    static constexpr float kfMinBasslessStrokeShare = .8F;
+    static constexpr float kfMaxBasslessLowShare = .5F;
+
+    // True when, of the beats and the midpoints between them, the one with less low-band flux
+    // carries at least kfMinBasslessStrokeShare of the other's mean full-band flux (fFullShare)
+    // and at most kfMaxBasslessLowShare of its low-band flux (fLowShare, negative when neither
+    // has any), and twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm.
+    static bool BasslessStrokesAskForDouble(float fFullShare, float fLowShare, float fBpm);
+
     // Correlations of the harmonic change after 1, 1.5 and 2 beats (shares of its energy). A
     // fast waltz at half tempo has bars of one and a half beats: its chords repeat after 1.5
     // beats clearly more than after 1 or 2.

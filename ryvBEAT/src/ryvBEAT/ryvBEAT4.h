@@ -57,7 +57,10 @@
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
-//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when the harmonic change
+//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when one of the beats and
+//      the midpoints between them carries the bass and the other strikes nearly as loudly without
+//      it and the doubled tempo lies there too (bass and chords in turn, thirteenth round), or
+//      when the harmonic change
 //      repeats clearly more after one and a half beats than after one or two (a fast waltz at
 //      half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
 //      after one and a half beats nearly as much as after one, the beats are the quarter notes
@@ -469,6 +472,29 @@
 //     tracked beat as much and were no longer doubled. The development renders have no fast 2/4
 //     that this rule doubles (theirs are doubled by the subdivision rule), so no constant chosen
 //     on them can part the two classes.
+// Thirteenth round: bass and chords in turn. Fast music whose bass and chords alternate beat by
+// beat (a polka's oom-pah, gypsy jazz's la pompe) repeats as well at every second beat, and the
+// tempo picker may take that; the tracked beats and their midpoints are then bass notes and
+// chords, one of them each, and no rule before sees it (their midpoints are as loud as the
+// beats, but the bars the vote makes are four tracked beats long and the quarter points are
+// empty). Measured on the five renders (trace of the first level decision, the pieces no earlier
+// rule moves, tracked at 78 to 106 BPM so that the doubled tempo lies in 156-212): of the beats
+// and the midpoints, the one with less low band carries .21 to .35 of the other's low band and
+// 1.03 to 2.09 of its full-band flux on the three pieces at half tempo (a polka at 183 on
+// gm-tempi, gypsy jazz at 208 on gm-grooves and gm-jitter); of every piece at its own level,
+// those with at most .5 of the low band carry at most .60 of the full band (electro-funk at 90,
+// its off-beat strokes), and those with at least .75 of the full band carry .63 or more of the
+// low band (beguine, rhumba, synth-pop, busy eighths). Shares of .8 and .5, the middles of those
+// gaps (kfMinBasslessStrokeShare, kfMaxBasslessLowShare), with the tempo range of fast 4/4 felt in
+// two: gm-grooves beat F 97.3 -> 97.7, CMLt 94.8 -> 96.0, Acc1 95.1 -> 96.3, downbeat F 91.7 ->
+// 92.1, bar length 91.4 -> 92.6; gm-jitter 94.3 -> 94.7, bar length 84.0 -> 85.2; gm-tempi 91.2 ->
+// 91.4, bar length 82.9 -> 83.6; gm-drift and gm-csound unchanged; no piece lost on any render;
+// groove-lab unchanged to the last digit (beat F 85.5, bar length 79.2). Synthetic 2/4 of a kick
+// with the bar's bass and a chord stab in turn at 184 and 204 BPM, tracked at half tempo before,
+// now at their own; at 120 unchanged. The shares are read at whichever parity the dynamic program
+// happened to lock to, so the rule asks which of the two carries the bass. A limit: off-beat
+// strokes as loud as the beats without bass at 78-106 BPM (a reggae skank) would be doubled; no
+// corpus here has such a piece.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
@@ -593,6 +619,10 @@ private:
     // Mean full-band flux at the midpoints between the first iNumOfBeats beats and at the beats:
     // the weaker as a share of the stronger (the tracked beats may be the off-beats).
     float MidpointShare(int iNumOfBeats) const;
+    // Of the first iNumOfBeats beats of m_aiBeatFrames and the midpoints between them, the mean
+    // full-band and low-band flux of the one with less low band as shares of the other's
+    // (CMetricalLevel); fLow is -1 when neither carries low band.
+    void BasslessStrokeShares(int iNumOfBeats, float& fFull, float& fLow) const;
     // Mean full-band flux at the points a third and two thirds of the way between the first
     // iNumOfBeats beats of m_aiBeatFrames over that at the beats and over that at their midpoints
     // (CMetricalLevel).

@@ -154,6 +154,10 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, MidpointShare(iNumOfBeats),
                                                 m_fOverallTempo))
         return .5F * fPeriod;
+    float fBasslessFull = 0.F, fBasslessLow = 0.F;
+    BasslessStrokeShares(iNumOfBeats, fBasslessFull, fBasslessLow);
+    if (CMetricalLevel::BasslessStrokesAskForDouble(fBasslessFull, fBasslessLow, m_fOverallTempo))
+        return .5F * fPeriod;
     const float afHalfBarLags[3] = {fPeriod, 1.5F * fPeriod, 2.F * fPeriod};
     float afHalfBar[3];
     FeatureCorrelation(CSpectralFluxEnvelope::kHarmonicChange, afHalfBarLags, 3, afHalfBar);
@@ -198,6 +202,24 @@ float CryvBEAT4::MidpointShare(int iNumOfBeats) const
     }
     const double dStronger = std::max(dBeats, dMidpoints);
     return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
+}
+
+void CryvBEAT4::BasslessStrokeShares(int iNumOfBeats, float& fFull, float& fLow) const
+{
+    double adFull[2] = {0., 0.}, adLow[2] = {0., 0.}; // beats, midpoints
+    for (int i = 1; i + 1 < iNumOfBeats; ++i)
+    {
+        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
+        const int aiFrames[2] = {iBeat, (iBeat + m_aiBeatFrames[static_cast<size_t>(i) + 1]) / 2};
+        for (int k = 0; k < 2; ++k)
+        {
+            adFull[k] += MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+            adLow[k] += MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kLowFlux, kiSubdivisionRadius);
+        }
+    }
+    const int iBass = adLow[1] > adLow[0] ? 1 : 0;
+    fFull = adFull[iBass] > 0. ? static_cast<float>(adFull[1 - iBass] / adFull[iBass]) : 0.F;
+    fLow = adLow[iBass] > 0. ? static_cast<float>(adLow[1 - iBass] / adLow[iBass]) : -1.F;
 }
 
 void CryvBEAT4::ThirdsShares(int iNumOfBeats, float& fOverBeats, float& fOverMidpoints) const

@@ -279,6 +279,29 @@ TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
             << sCase.iMarksPerBar << " marks, share " << sCase.fShare << " at " << sCase.fBpm;
 }
 
+TEST(MetricalLevel, BassAndChordsInTurnDoubleFastTempi)
+{
+    struct
+    {
+        const char* pcWhat;
+        float fFullShare, fLowShare, fBpm;
+        bool bDouble;
+    } const asCases[] = {
+        {"polka at half tempo, chords as loud as the bass", 1.03F, .21F, 91.6F, true},
+        {"la pompe at half tempo, chords louder", 2.F, .32F, 103.4F, true},
+        {"at the limits", .8F, .5F, 78.F, true},
+        {"off-beat strokes weaker than the beats", .6F, .21F, 89.6F, false},
+        {"off-beats with a bass of their own", .84F, .63F, 92.3F, false},
+        {"doubled beyond fast music", 1.F, .2F, 110.F, false},
+        {"doubled below fast music", 1.F, .2F, 75.F, false},
+        {"no low band at all", 1.F, -1.F, 92.F, false},
+    };
+    for (const auto& sCase : asCases)
+        EXPECT_EQ(CMetricalLevel::BasslessStrokesAskForDouble(sCase.fFullShare, sCase.fLowShare, sCase.fBpm),
+                  sCase.bDouble)
+            << sCase.pcWhat;
+}
+
 TEST(MetricalLevel, ChordsRepeatingAfterABeatAndAHalfDoubleTheTempo)
 {
     struct

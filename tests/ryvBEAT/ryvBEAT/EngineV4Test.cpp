@@ -392,12 +392,14 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
 {
     // Fast songs whose half tempo is as periodic: 4/4 with a backbeat and one chord per bar (at
     // half tempo, bars of two beats whose midpoints carry the backbeat), kicks on every beat with
-    // hats on eighths, and fast waltzes (at half tempo, bars of a beat and a half). Beside them,
-    // songs of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow
-    // 2/4 and a ballad with even eighths.
+    // hats on eighths, fast waltzes (at half tempo, bars of a beat and a half) and fast 2/4 of
+    // bass and chords in turn (at half tempo the chords strike the midpoints). Beside them, songs
+    // of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow 2/4, a
+    // ballad with even eighths and a moderate 2/4 of bass and chords.
     const stLevelCase asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
                                    {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
-                                   {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2}};
+                                   {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2},
+                                   {184.F, "KC", 0},   {204.F, "KC", 0},   {120.F, "KC", 0}};
     for (const stLevelCase& sCase : asCases)
     {
         const ryvtest::stAnalysis s = AnalyseLevelCase(sCase);
