@@ -495,6 +495,19 @@
 // happened to lock to, so the rule asks which of the two carries the bass. A limit: off-beat
 // strokes as loud as the beats without bass at 78-106 BPM (a reggae skank) would be doubled; no
 // corpus here has such a piece.
+// Measured in the same round and not taken:
+//   - a waltz tracked one beat per bar whose chords last two bars (the oberek at 172 on gm-tempi:
+//     chords after one tracked beat .71, after two .78, so the one-in-a-bar rule's condition of at
+//     least as much after one fails). Both thirds of its tracked beats carry strokes (.28 and .56
+//     of the beats' flux), where a slow swing carries the second only (.09 to .12 at the first);
+//     but 6/8 marches at their own dotted quarter carry both thirds too (.11 to .14 and .26 to
+//     .28) with chords after one tracked beat .55 to .64 against .60 to .80 after two, so only a
+//     lead within a few hundredths of the oberek's would part them.
+//   - ballads tracked at double tempo (pop ballads, soft rock and slow jazz at 51-90, fourteen
+//     failures on the five renders): the full band's repetition after two tracked beats over that
+//     after four is .64 to .86 for them and .44 to 1 for the pieces at 95-210 at their own level,
+//     after one over after two .64 to .90 against .72 to 1.61, and their chords repeat about
+//     equally after every lag (.5 to .65: arpeggios), as the halving rule cannot use.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
