@@ -503,11 +503,13 @@
 //     but 6/8 marches at their own dotted quarter carry both thirds too (.11 to .14 and .26 to
 //     .28) with chords after one tracked beat .55 to .64 against .60 to .80 after two, so only a
 //     lead within a few hundredths of the oberek's would part them.
-//   - ballads tracked at double tempo (pop ballads, soft rock and slow jazz at 51-90, fourteen
-//     failures on the five renders): the full band's repetition after two tracked beats over that
-//     after four is .64 to .86 for them and .44 to 1 for the pieces at 95-210 at their own level,
-//     after one over after two .64 to .90 against .72 to 1.61, and their chords repeat about
-//     equally after every lag (.5 to .65: arpeggios), as the halving rule cannot use.
+//   - ballads tracked at double tempo (pop ballads, soft rock, slow jazz and a nocturne at 51-90,
+//     fourteen failures on the five renders): the full band's repetition after two tracked beats
+//     over that after four is .64 to 1.54 for them and .44 to 2.39 for the 236 pieces tracked at
+//     95-210 BPM at their own level, after one over after two .64 to 1.48 against .29 to 1.61; the
+//     chords of most of them repeat about equally after every lag from one to eight beats (.42 to
+//     .77: arpeggios), which the halving rule cannot read, and pieces at their own level span that
+//     range as well.
 //
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
