@@ -60,9 +60,8 @@
 //      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when one of the beats and
 //      the midpoints between them carries the bass and the other strikes nearly as loudly without
 //      it and the doubled tempo lies there too (bass and chords in turn, thirteenth round), or
-//      when the harmonic change
-//      repeats clearly more after one and a half beats than after one or two (a fast waltz at
-//      half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
+//      when the harmonic change repeats clearly more after one and a half beats than after one or
+//      two (a fast waltz at half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
 //      after one and a half beats nearly as much as after one, the beats are the quarter notes
 //      of 6/8 or 12/8 and the beat is the dotted quarter (the period 1.5 times as long).
 //      Otherwise, when the voted bar holds three beats, the full band repeats after three beats
@@ -499,7 +498,7 @@
 //   - a waltz tracked one beat per bar whose chords last two bars (the oberek at 172 on gm-tempi:
 //     chords after one tracked beat .71, after two .78, so the one-in-a-bar rule's condition of at
 //     least as much after one fails). Both thirds of its tracked beats carry strokes (.28 and .56
-//     of the beats' flux), where a slow swing carries the second only (.09 to .12 at the first);
+//     of the beats' flux), where slow jazz carries the second only (.08 to .12 at the first);
 //     but 6/8 marches at their own dotted quarter carry both thirds too (.11 to .14 and .26 to
 //     .28) with chords after one tracked beat .55 to .64 against .60 to .80 after two, so only a
 //     lead within a few hundredths of the oberek's would part them.
