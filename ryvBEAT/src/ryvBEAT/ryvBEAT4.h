@@ -61,16 +61,15 @@
 //      the midpoints between them carries the bass and the other strikes nearly as loudly without
 //      it and the doubled tempo lies there too (bass and chords in turn, thirteenth round), or
 //      when the harmonic change repeats clearly more after one and a half beats than after one or
-//      two (a fast waltz at half tempo). Otherwise, when the voted bar holds three beats and the full band repeats
-//      after one and a half beats nearly as much as after one, the beats are the quarter notes
-//      of 6/8 or 12/8 and the beat is the dotted quarter (the period 1.5 times as long).
-//      Otherwise, when the voted bar holds three beats, the full band repeats after three beats
-//      far more than after one and the harmonic change clearly less, the beats are the eighths of
-//      a slow 6/8 or 12/8 and the beat is the dotted quarter (the period three times as long).
-//      Otherwise, when the harmonic change
-//      repeats clearly after 8 beats and after none of 2 to 7, the beats are eighths of a slow bar
-//      and the beat is the level half as fast. This runs once without a caller's tempo, so the
-//      initial estimate carries the decision.
+//      two (a fast waltz at half tempo). Otherwise, when the voted bar holds three beats and the
+//      full band repeats after one and a half beats nearly as much as after one, the beats are the
+//      quarter notes of 6/8 or 12/8 and the beat is the dotted quarter (the period 1.5 times as
+//      long). Otherwise, when the voted bar holds three beats, the full band repeats after three
+//      beats far more than after one and the harmonic change clearly less, the beats are the
+//      eighths of a slow 6/8 or 12/8 and the beat is the dotted quarter (the period three times as
+//      long). Otherwise, when the harmonic change repeats clearly after 8 beats and after none of 2
+//      to 7, the beats are eighths of a slow bar and the beat is the level half as fast. This runs
+//      once without a caller's tempo, so the initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only
@@ -630,13 +629,21 @@ private:
     // Full-band flux at the midpoints and quarter points between the first iNumOfBeats beats of
     // m_aiBeatFrames as a share of that at the beats (the smaller of the two; CMetricalLevel).
     float SubdivisionShare(int iNumOfBeats) const;
-    // Mean full-band flux at the midpoints between the first iNumOfBeats beats and at the beats:
-    // the weaker as a share of the stronger (the tracked beats may be the off-beats).
-    float MidpointShare(int iNumOfBeats) const;
-    // Of the first iNumOfBeats beats of m_aiBeatFrames and the midpoints between them, the mean
-    // full-band and low-band flux of the one with less low band as shares of the other's
-    // (CMetricalLevel); fLow is -1 when neither carries low band.
-    void BasslessStrokeShares(int iNumOfBeats, float& fFull, float& fLow) const;
+    // Full-band and low-band flux summed at the beats (index 0) and at the midpoints between them
+    // (index 1), for the metrical-level rules (CMetricalLevel).
+    struct stBeatAndMidpointFlux
+    {
+        double adFull[2] = {0., 0.};
+        double adLow[2] = {0., 0.};
+        // The weaker full band of the two as a share of the stronger (the tracked beats may be
+        // the off-beats).
+        float MidpointShare() const;
+        // The full and low band of the one with less low band as shares of the other's; fLow is
+        // -1 when neither carries low band.
+        void BasslessStrokeShares(float& fFull, float& fLow) const;
+    };
+    // Over the first iNumOfBeats beats of m_aiBeatFrames but the first and the last.
+    stBeatAndMidpointFlux BeatAndMidpointFlux(int iNumOfBeats) const;
     // Mean full-band flux at the points a third and two thirds of the way between the first
     // iNumOfBeats beats of m_aiBeatFrames over that at the beats and over that at their midpoints
     // (CMetricalLevel).

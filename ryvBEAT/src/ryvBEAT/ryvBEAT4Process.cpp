@@ -151,11 +151,12 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
         CMetricalLevel::SubdivisionsAskForDouble(SubdivisionShare(iNumOfBeats), m_fOverallTempo,
                                                  CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
-    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, MidpointShare(iNumOfBeats),
+    const stBeatAndMidpointFlux sMidpointFlux = BeatAndMidpointFlux(iNumOfBeats);
+    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, sMidpointFlux.MidpointShare(),
                                                 m_fOverallTempo))
         return .5F * fPeriod;
     float fBasslessFull = 0.F, fBasslessLow = 0.F;
-    BasslessStrokeShares(iNumOfBeats, fBasslessFull, fBasslessLow);
+    sMidpointFlux.BasslessStrokeShares(fBasslessFull, fBasslessLow);
     if (CMetricalLevel::BasslessStrokesAskForDouble(fBasslessFull, fBasslessLow, m_fOverallTempo))
         return .5F * fPeriod;
     const float afHalfBarLags[3] = {fPeriod, 1.5F * fPeriod, 2.F * fPeriod};
@@ -190,33 +191,31 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
     return fPeriod;
 }
 
-float CryvBEAT4::MidpointShare(int iNumOfBeats) const
+CryvBEAT4::stBeatAndMidpointFlux CryvBEAT4::BeatAndMidpointFlux(int iNumOfBeats) const
 {
-    double dBeats = 0., dMidpoints = 0.;
-    for (int i = 1; i + 1 < iNumOfBeats; ++i)
-    {
-        const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
-        const int iNext = m_aiBeatFrames[static_cast<size_t>(i) + 1];
-        dBeats += MaxFeatureNear(iBeat, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
-        dMidpoints += MaxFeatureNear((iBeat + iNext) / 2, CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
-    }
-    const double dStronger = std::max(dBeats, dMidpoints);
-    return dStronger > 0. ? static_cast<float>(std::min(dBeats, dMidpoints) / dStronger) : 0.F;
-}
-
-void CryvBEAT4::BasslessStrokeShares(int iNumOfBeats, float& fFull, float& fLow) const
-{
-    double adFull[2] = {0., 0.}, adLow[2] = {0., 0.}; // beats, midpoints
+    stBeatAndMidpointFlux sFlux;
     for (int i = 1; i + 1 < iNumOfBeats; ++i)
     {
         const int iBeat = m_aiBeatFrames[static_cast<size_t>(i)];
         const int aiFrames[2] = {iBeat, (iBeat + m_aiBeatFrames[static_cast<size_t>(i) + 1]) / 2};
         for (int k = 0; k < 2; ++k)
         {
-            adFull[k] += MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
-            adLow[k] += MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kLowFlux, kiSubdivisionRadius);
+            sFlux.adFull[k] += MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kFlux, kiSubdivisionRadius);
+            sFlux.adLow[k] +=
+                MaxFeatureNear(aiFrames[k], CSpectralFluxEnvelope::kLowFlux, kiSubdivisionRadius);
         }
     }
+    return sFlux;
+}
+
+float CryvBEAT4::stBeatAndMidpointFlux::MidpointShare() const
+{
+    const double dStronger = std::max(adFull[0], adFull[1]);
+    return dStronger > 0. ? static_cast<float>(std::min(adFull[0], adFull[1]) / dStronger) : 0.F;
+}
+
+void CryvBEAT4::stBeatAndMidpointFlux::BasslessStrokeShares(float& fFull, float& fLow) const
+{
     const int iBass = adLow[1] > adLow[0] ? 1 : 0;
     fFull = adFull[iBass] > 0. ? static_cast<float>(adFull[1 - iBass] / adFull[iBass]) : 0.F;
     fLow = adLow[iBass] > 0. ? static_cast<float>(adLow[1 - iBass] / adLow[iBass]) : -1.F;
