@@ -271,6 +271,34 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
     return (static_cast<float>(iPeak) + fOffset) / static_cast<float>(iMultiple);
 }
 
+int CTempoPicker::LocalMultiples(int iMaxLag, int iWindow) const
+{
+    int iMultiples = 2;
+    while (iMultiples < kiNumOfMultiples)
+    {
+        const int iNext = iMultiples + 1;
+        const int iLongestLag = iNext * iMaxLag + iNext / 2;
+        if (2 * iLongestLag > iWindow || iLongestLag >= static_cast<int>(m_afAcf.size()))
+            break;
+        iMultiples = iNext;
+    }
+    return iMultiples;
+}
+
+float CTempoPicker::LocalSalience(int iLag, int iMultiples) const
+{
+    float fSum = 0.F;
+    for (int k = 1; k <= iMultiples; ++k)
+    {
+        const int iCentre = k * iLag, iSpread = k / 2;
+        float fBest = 0.F;
+        for (int j = iCentre - iSpread; j <= iCentre + iSpread; ++j)
+            fBest = std::max(fBest, m_afAcf[static_cast<size_t>(j)]);
+        fSum += kafCombWeight[k - 1] * fBest;
+    }
+    return fSum;
+}
+
 void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                                     float* pfPeriod)
 {
@@ -299,6 +327,8 @@ void CTempoPicker::TrackLocalPath(const float* pfOnset, int iNumOfFrames, float 
         2 * iMaxLag >= std::min(iWindow, iFrames))
         return;
     const float fMean = MeanOf(pfOnset, iFrames);
+    const int iMultiples = LocalMultiples(iMaxLag, std::min(iWindow, iFrames));
+    const int iAcfLags = iMultiples * iMaxLag + iMultiples / 2;
 
     // Viterbi through the windows: each window's emission (the comb salience of each lag, scaled
     // to a best of 1) plus the best path score ending in the window before.
@@ -308,13 +338,11 @@ void CTempoPicker::TrackLocalPath(const float* pfOnset, int iNumOfFrames, float 
             m_afPathScore.data() + static_cast<size_t>(w % 2) * static_cast<size_t>(m_iMaxStates);
         const int iBegin = w * iHop;
         const int iEnd = std::min(iFrames, iBegin + iWindow);
-        Autocorrelate(pfOnset, fMean, iBegin, iEnd, 2 * iMaxLag + 1, m_afAcf.data());
+        Autocorrelate(pfOnset, fMean, iBegin, iEnd, iAcfLags, m_afAcf.data());
         float fMax = 0.F;
         for (int s = 0; s < iNumOfStates; ++s)
         {
-            const int iLag = iMinLag + s;
-            const float fValue = std::max(0.F, m_afAcf[static_cast<size_t>(iLag)]) +
-                                 .5F * std::max(0.F, m_afAcf[static_cast<size_t>(2 * iLag)]);
+            const float fValue = LocalSalience(iMinLag + s, iMultiples);
             pfScore[s] = fValue;
             fMax = std::max(fMax, fValue);
         }

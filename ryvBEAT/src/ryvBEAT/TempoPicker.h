@@ -10,9 +10,13 @@
 // its beats are there.
 //
 // Local period: the autocorrelation over windows of kfLocalWindowS seconds every
-// kfLocalHopS seconds, searched from 0.7 to 1.3 times the whole-signal period, and a Viterbi
-// path through the windows whose step costs grow with the squared log ratio of neighbouring
-// periods: tempo steps and ramps are followed, single noisy windows are not.
+// kfLocalHopS seconds, searched from 0.7 to 1.3 times the whole-signal period with the same comb
+// (each multiple the best within half its number of frames, as many of the four as lie within
+// half a window, at least two), and a Viterbi path through the windows whose step costs grow
+// with the squared log ratio of neighbouring periods: tempo steps and ramps are followed, single
+// noisy windows are not. A window holds only a few bars, so a stray repetition at one lag near
+// the beat's can outweigh the beat there unless the beat's multiples speak for it; played
+// timing spreads each multiple over a few frames.
 //
 // Allocation: Prepare allocates for a number of frames; the other calls allocate nothing. The
 // only per-frame cost is the local search's back pointers (one byte per state and window, a
@@ -82,6 +86,12 @@ private:
     // The period of music whose tempo moves far (see kfMinPeriodicity); 0 when most windows do not
     // repeat steadily. Overwrites m_afAcf and m_afPathPeriod.
     float PeriodOfWindows(const float* pfOnset, int iFrames, float fMean, int iMinLag, int iMaxCandidate);
+    // How many multiples of a lag the local comb reads: 2, and up to kiNumOfMultiples while the
+    // longest lag stays within half a window (and within m_afAcf).
+    int LocalMultiples(int iMaxLag, int iWindow) const;
+    // Comb salience of iLag in the autocorrelation in m_afAcf: iMultiples weighted multiples, each
+    // the best of its neighbourhood, negative values as nothing.
+    float LocalSalience(int iLag, int iMultiples) const;
     static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 

@@ -135,6 +135,34 @@ TEST(TempoPicker, LongRampsHaveATempoAndNoiseHasNone)
     }
 }
 
+// Played beats land a few frames early or late; within a few bars that makes stray peaks near
+// the beat's lag, and the local period must stay with the beat, which its multiples confirm.
+TEST(TempoPicker, LocalPeriodOfPlayedBeatsStaysAtTheBeat)
+{
+    const int iFrames = 4000;
+    const float fPeriod = 40.F; // 150 BPM, 3/4 with an accented one
+    for (unsigned uSeed = 1; uSeed <= 16; ++uSeed)
+    {
+        std::vector<float> afOnset(iFrames, 0.F);
+        unsigned uState = uSeed;
+        int k = 0;
+        for (float fPos = 10.F; fPos < static_cast<float>(iFrames - 5); fPos += fPeriod, ++k)
+        {
+            uState = uState * 1103515245U + 12345U; // up to 3 frames either way
+            const int iJitter = static_cast<int>((uState >> 16) % 7U) - 3;
+            afOnset[static_cast<size_t>(std::lround(fPos) + iJitter)] += k % 3 == 0 ? 2.F : 1.F;
+        }
+        CTempoPicker CPicker;
+        ASSERT_TRUE(CPicker.Prepare(iFrames, kfFrameRate));
+        std::vector<float> afPeriod(iFrames);
+        CPicker.TrackLocalPeriod(afOnset.data(), iFrames, fPeriod, CTempoPicker::kfDefaultStepCost,
+                                 afPeriod.data());
+        for (int t = 300; t < iFrames - 300; t += 50)
+            EXPECT_NEAR(afPeriod[static_cast<size_t>(t)], fPeriod, 2.F)
+                << "seed " << uSeed << ", frame " << t;
+    }
+}
+
 TEST(MetricalLevel, BarsOfMoreThanFourBeatsLongerThanFourSecondsDoubleTheTempo)
 {
     struct
