@@ -60,6 +60,10 @@ JITTER_LIMIT_SIGMAS = 2.5
 DRIFT_SEGMENT_BARS = (2, 3, 4)
 # Names the drift's random stream among a piece's seeded generators.
 DRIFT_STREAM = 7
+# The grid of a file rendered at one constant tempo (see flat_tempo_copy):
+# 120 BPM at 960 ticks per quarter, a tick of 0.52 ms.
+FLAT_TEMPO = 500000
+FLAT_TICKS_PER_QUARTER = 960
 
 
 def effects(corpus):
@@ -161,6 +165,35 @@ class TempoMap:
             if p[0] <= tick:
                 base = p
         return base[1] + (tick - base[0]) * base[2] / 1e6 / self.tpq
+
+
+def has_tempo_changes(tempo_map):
+    return any(tick > 0 for tick, _, _ in tempo_map.points)
+
+
+def flat_tempo_copy(mid, tempo_map):
+    """The same performance at one constant tempo: every event at its time in
+    seconds on a grid of FLAT_TICKS_PER_SECOND. fluidsynth's player starts
+    counting anew from its current block at every tempo change, so a file
+    with a tempo event per beat (ramps, drift) drifts ahead of its own tempo
+    map by about a millisecond per change (100 ms after 80 changes at
+    44.1 kHz). The truth comes from the tempo map; the renderer gets this."""
+    flat = mido.MidiFile(type=mid.type, ticks_per_beat=FLAT_TICKS_PER_QUARTER)
+    ticks_per_second = FLAT_TICKS_PER_QUARTER * 1e6 / FLAT_TEMPO
+    for index, track in enumerate(mid.tracks):
+        out = mido.MidiTrack()
+        if index == 0:
+            out.append(mido.MetaMessage("set_tempo", tempo=FLAT_TEMPO, time=0))
+        tick, last = 0, 0
+        for msg in track:
+            tick += msg.time
+            if msg.type == "set_tempo":
+                continue
+            at = int(round(tempo_map.seconds(tick) * ticks_per_second))
+            out.append(msg.copy(time=at - last))
+            last = at
+        flat.tracks.append(out)
+    return flat
 
 
 def jitter_notes(mid, tempo_map, sigma_s, seed):
@@ -306,7 +339,13 @@ def make_piece(corpus, piece, index, outdir, render_offset):
         jitter_notes(mid, tmap, piece.jitter_ms / 1000.0, corpus.SEED * 1000 + index)
         mid.save(mid_path)
     raw_wav = wav_path + ".raw.wav"
-    render(corpus, mid_path, raw_wav)
+    if has_tempo_changes(tmap):
+        flat_path = mid_path + ".flat.mid"
+        flat_tempo_copy(mid, tmap).save(flat_path)
+        render(corpus, flat_path, raw_wav)
+        os.remove(flat_path)
+    else:
+        render(corpus, mid_path, raw_wav)
     frames, rate = read_wav(raw_wav)
     os.remove(raw_wav)
 
