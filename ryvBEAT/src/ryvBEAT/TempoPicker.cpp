@@ -15,6 +15,9 @@ namespace
 // beat period without outvoting the beat itself.
 const float kafCombWeight[] = {1.F, .5F, 1.F / 3.F, .25F};
 const int kiNumOfMultiples = 4;
+// The local windows read fewer: a window holds a few bars, and a fourth multiple of a lag near
+// the end of a long ramp can fall on three beats of its start (measured, see ryvBEAT4.h).
+const int kiMaxLocalMultiples = 3;
 
 float ParabolicOffset(float fLeft, float fCentre, float fRight)
 {
@@ -274,7 +277,7 @@ float CTempoPicker::PickPeriod(const float* pfOnset, int iNumOfFrames, float fHi
 int CTempoPicker::LocalMultiples(int iMaxLag, int iWindow) const
 {
     int iMultiples = 2;
-    while (iMultiples < kiNumOfMultiples)
+    while (iMultiples < kiMaxLocalMultiples)
     {
         const int iNext = iMultiples + 1;
         const int iLongestLag = iNext * iMaxLag + iNext / 2;

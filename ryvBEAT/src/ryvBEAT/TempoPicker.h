@@ -11,9 +11,9 @@
 //
 // Local period: the autocorrelation over windows of kfLocalWindowS seconds every
 // kfLocalHopS seconds, searched from 0.7 to 1.3 times the whole-signal period with the same comb
-// (each multiple the best within half its number of frames, as many of the four as lie within
-// half a window, at least two), and a Viterbi path through the windows whose step costs grow
-// with the squared log ratio of neighbouring periods: tempo steps and ramps are followed, single
+// up to the third multiple (each multiple the best within half its number of frames, as many of
+// the three as lie within half a window, at least two), and a Viterbi path through the windows whose step
+// costs grow with the squared log ratio of neighbouring periods: tempo steps and ramps are followed, single
 // noisy windows are not. A window holds only a few bars, so a stray repetition at one lag near
 // the beat's can outweigh the beat there unless the beat's multiples speak for it; played
 // timing spreads each multiple over a few frames.
@@ -86,8 +86,8 @@ private:
     // The period of music whose tempo moves far (see kfMinPeriodicity); 0 when most windows do not
     // repeat steadily. Overwrites m_afAcf and m_afPathPeriod.
     float PeriodOfWindows(const float* pfOnset, int iFrames, float fMean, int iMinLag, int iMaxCandidate);
-    // How many multiples of a lag the local comb reads: 2, and up to kiNumOfMultiples while the
-    // longest lag stays within half a window (and within m_afAcf).
+    // How many multiples of a lag the local comb reads: 2, and 3 when the longest lag stays
+    // within half a window (and within m_afAcf).
     int LocalMultiples(int iMaxLag, int iWindow) const;
     // Comb salience of iLag in the autocorrelation in m_afAcf: iMultiples weighted multiples, each
     // the best of its neighbourhood, negative values as nothing.

@@ -33,7 +33,7 @@
 //   4. Local tempo (TempoPicker): Viterbi path of the period over 6 s windows every second, so
 //      steps and ramps are followed (always; the tempo-adaptation flag of Process halves the
 //      step cost), within 0.7 to 1.3 times the whole-signal period, each window's periods weighed
-//      by the comb salience of stage 3 (fourteenth round).
+//      by the comb salience of stage 3 up to the third multiple (fourteenth round).
 //   5. Beats (BeatDynamicProgram): Ellis-style dynamic program over the onset function with the
 //      local period, between the first and the last clear onset; marks are the beats and the
 //      midpoints between them.
@@ -510,28 +510,26 @@
 //     .77: arpeggios), which the halving rule cannot read, and pieces at their own level span that
 //     range as well.
 //
-// Fourteenth round: the local tempo's comb. The tempo ramps and the fast pieces that the first
-// level decision got right but whose beats slid away for a while (a laendler ramp 126 -> 152 on
-// gm-grooves: for 15 s after the ramp, beats at nine tenths of the tempo, then back) had a local
-// path that left the tempo where windows of 6 s repeat, at exact lags, a little more than a beat
-// later as much as after a beat (r(L) + r(2L)/2: 1.0 at 44 frames, .85 at the beat's 39).
-// The local windows now weigh each period by the whole signal's comb (stage 3: four multiples,
-// each the best within half its number of frames), with the multiples that lie within half a
-// window. Beat F before / after, every development render: gm-grooves 97.7 / 97.9 (Acc1 96.3 /
-// 97.5, Acc2 98.8 / 100, downbeat F 92.1 / 92.6, bar length 92.6 / 93.8), gm-jitter 94.7 / 96.1
-// (Acc2 97.5 / 100, bar length 85.2 / 87.7), gm-csound 93.6 / 94.7 (Acc2 97.7 / 100, bar length
-// 84.1 / 86.4), gm-tempi 91.4 / 92.9 (Acc2 95.4 / 98.0, bar length 83.6 / 84.9), gm-drift
-// unchanged piece by piece. Mended: the laendler ramp on gm-grooves, gm-jitter and gm-tempi,
-// bebop at 164 and 200, calypso at 183, folk rock at 184 and a 2/4 ramp from 154. Lost: a 2/4
-// ramp 103 -> 138 on gm-tempi (beat F 1.00 -> .87): its start lies at 1.33 times the
-// whole-signal period, outside the local search, and the exact lags held it at the search's
-// edge, 3 % from its tempo, where the comb finds three of its beats at four of the end tempo's.
-// Measured on the development renders (beat F gm-tempi / gm-grooves / gm-csound / gm-jitter;
-// gm-drift unchanged in all): two multiples with neighbourhoods 93.0 / 97.9 / 93.6 / 95.8, three
-// 93.1 / 97.9 / 93.6 / 96.1, four without neighbourhoods 91.7 / 97.7 / 93.6 / 96.0; four with
-// them, the whole signal's comb, 92.9 / 97.9 / 94.7 / 96.1 (bar length 84.9 / 93.8 / 86.4 /
-// 87.7, three: 84.9 / 93.8 / 84.1 / 87.7). groove-lab, scored once after the choice: beat F 85.5
-// -> 86.2, Acc2 96.2 -> 98.1, downbeat F 86.5 -> 87.2, bar length 79.2 unchanged.
+// Fourteenth round: the local tempo's comb, measured on the development renders made again at
+// one constant tempo (the renderer's player ran ahead of the tempo map at every tempo event, so
+// the renders with ramps and drift no longer matched their truth; bench/eval/README.md). Ramps
+// and fast pieces whose tempo the first decision had right lost their beat for a while (a
+// laendler ramp 126 -> 152 on gm-jitter: beat F .62, reported at 133 BPM). A window of
+// 6 s holds a few bars, and with played timing a beat's repetition spreads over several lags:
+// at exact lags (r(L) + r(2L)/2) that laendler's windows after the ramp repeat .00 to .47 at its
+// beat's 39 and 40 frames and up to 1.0 at 44. The local windows now weigh each period by the whole
+// signal's comb (stage 3, each multiple the best within half its number of frames) up to the
+// third multiple, as far as the multiples lie within half a window. Before / after: gm-tempi
+// beat F 91.8 / 93.3 (CMLt 83.4 / 85.5, Acc1 84.9 / 87.5, Acc2 95.4 / 98.7, downbeat F 86.2 /
+// 87.7, bar length 83.6 / 85.5), gm-jitter 94.7 / 96.1 (Acc2 97.5 / 100, downbeat F 88.4 / 90.3,
+// bar length 85.2 / 87.7); gm-grooves, gm-drift and gm-csound unchanged piece by piece. Mended:
+// the laendler ramps from 103 and 154 (gm-tempi) and 126 (gm-jitter), bebop at 164 and calypso
+// at 183 (gm-tempi), folk rock at 184 (gm-jitter); none lost. Measured (beat F gm-tempi /
+// gm-jitter, the other three unchanged in all): two multiples with neighbourhoods 92.9 / 95.5,
+// three 93.3 / 96.1, four 93.1 / 96.1 (a 2/4 ramp 103 -> 138 on gm-tempi loses its start, 1.00
+// -> .87: it lies at 1.33 times the whole-signal period, outside the search, whose edge lag's
+// fourth multiple falls on three of its beats), four without neighbourhoods 91.9 / 96.1.
+// groove-lab, scored once after the choice on its renders made the same way: see README.md.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
