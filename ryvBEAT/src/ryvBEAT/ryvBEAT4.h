@@ -529,7 +529,12 @@
 // three 93.3 / 96.1, four 93.1 / 96.1 (a 2/4 ramp 103 -> 138 on gm-tempi loses its start, 1.00
 // -> .87: it lies at 1.33 times the whole-signal period, outside the search, whose edge lag's
 // fourth multiple falls on three of its beats), four without neighbourhoods 91.9 / 96.1.
-// groove-lab, scored once after the choice on its renders made the same way: see README.md.
+// The tempo prior measured again on the same renders (beat F gm-tempi / gm-grooves / gm-drift /
+// gm-jitter; gm-csound 95.8 in all): centre 100 BPM 90.9 / 93.2 / 93.6 / 94.8, 110 92.0 / 95.5 /
+// 93.6 / 96.9, 130 93.6 / 96.2 / 94.4 / 95.6, spread .8 octaves 92.1 / 96.6 / 92.8 / 95.6, 1.2
+// 92.7 / 97.5 / 94.4 / 96.5; 120 BPM and one octave (93.3 / 97.9 / 94.4 / 96.1) kept.
+// groove-lab, scored once after the choice on its renders made the same way: beat F 85.5 -> 86.2,
+// Acc2 96.2 -> 98.1, downbeat F 86.5 -> 87.2, bar length 79.2 unchanged.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
