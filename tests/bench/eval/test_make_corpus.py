@@ -1,0 +1,69 @@
+"""A piece whose tempo changes is rendered from a copy at one constant tempo;
+the copy must play every event at the time the tempo map gives it."""
+
+import os
+import sys
+
+import mido
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "eval"))
+import make_corpus  # noqa: E402
+
+TICKS_PER_QUARTER = 192
+
+
+def ramp_midi(beats=32, start_bpm=100.0, end_bpm=130.0):
+    """A conductor track with a tempo event on every beat (as a ramp or a
+    drift writes them) and a note track with a note on every beat and one on
+    every off-beat."""
+    mid = mido.MidiFile(type=1, ticks_per_beat=TICKS_PER_QUARTER)
+    conductor, notes = mido.MidiTrack(), mido.MidiTrack()
+    mid.tracks += [conductor, notes]
+    conductor.append(mido.MetaMessage("time_signature", numerator=4, denominator=4, time=0))
+    for k in range(beats):
+        bpm = start_bpm + (end_bpm - start_bpm) * k / (beats - 1)
+        conductor.append(mido.MetaMessage("set_tempo", tempo=int(round(60e6 / bpm)),
+                                          time=0 if k == 0 else TICKS_PER_QUARTER))
+    half = TICKS_PER_QUARTER // 2
+    for k in range(beats):
+        notes.append(mido.Message("note_on", channel=9, note=36, velocity=100, time=0))
+        notes.append(mido.Message("note_off", channel=9, note=36, velocity=0, time=half))
+        notes.append(mido.Message("note_on", channel=9, note=42, velocity=70, time=0))
+        notes.append(mido.Message("note_off", channel=9, note=42, velocity=0, time=half))
+    return mid
+
+
+def absolute(track):
+    tick, out = 0, []
+    for msg in track:
+        tick += msg.time
+        out.append((tick, msg))
+    return out
+
+
+def test_flat_copy_plays_every_event_where_the_tempo_map_puts_it():
+    mid = ramp_midi()
+    tempo_map = make_corpus.TempoMap(mid)
+    flat = make_corpus.flat_tempo_copy(mid, tempo_map)
+
+    tempi = [msg for track in flat.tracks for msg in track if msg.type == "set_tempo"]
+    assert [(t.tempo, t.time) for t in tempi] == [(make_corpus.FLAT_TEMPO, 0)]
+    seconds_per_tick = make_corpus.FLAT_TEMPO / 1e6 / flat.ticks_per_beat
+    for original, copy in zip(mid.tracks, flat.tracks):
+        events = [(tick, msg) for tick, msg in absolute(original) if msg.type != "set_tempo"]
+        copied = [(tick, msg) for tick, msg in absolute(copy) if msg.type != "set_tempo"]
+        assert [msg.copy(time=0) for _, msg in copied] == [msg.copy(time=0) for _, msg in events]
+        for (tick, _), (flat_tick, _) in zip(events, copied):
+            # Within half a tick of the grid: the error never adds up.
+            assert abs(flat_tick * seconds_per_tick - tempo_map.seconds(tick)) <= seconds_per_tick / 2 + 1e-9
+    # Played as a file, the copy lasts as long as the ramp (32 beats from 100 to 130 BPM, 16.8 s).
+    assert abs(flat.length - mid.length) <= seconds_per_tick / 2
+
+
+def test_only_tempo_maps_that_change_are_flattened():
+    steady = mido.MidiFile(ticks_per_beat=TICKS_PER_QUARTER)
+    steady.tracks.append(mido.MidiTrack([mido.MetaMessage("set_tempo", tempo=600000, time=0),
+                                         mido.Message("note_on", note=60, velocity=90, time=0),
+                                         mido.Message("note_off", note=60, velocity=0, time=960)]))
+    assert not make_corpus.has_tempo_changes(make_corpus.TempoMap(steady))
+    assert make_corpus.has_tempo_changes(make_corpus.TempoMap(ramp_midi()))
