@@ -19,6 +19,25 @@ const int kiNumOfMultiples = 4;
 // the end of a long ramp can fall on three beats of its start (measured, see ryvBEAT4.h).
 const int kiMaxLocalMultiples = 3;
 
+// Comb salience of iLag: its first iMultiples multiples weighted, each the best value within half
+// its number of frames (repetitions of a played beat spread), none beyond iMaxLag.
+template <class ValueAt>
+float CombSalience(int iLag, int iMultiples, int iMaxLag, const ValueAt& valueAt)
+{
+    float fSum = 0.F;
+    for (int k = 1; k <= iMultiples; ++k)
+    {
+        const int iCentre = k * iLag, iSpread = k / 2;
+        if (iCentre - iSpread > iMaxLag)
+            break;
+        float fBestOfMultiple = 0.F;
+        for (int j = iCentre - iSpread; j <= std::min(iMaxLag, iCentre + iSpread); ++j)
+            fBestOfMultiple = std::max(fBestOfMultiple, valueAt(j));
+        fSum += kafCombWeight[k - 1] * fBestOfMultiple;
+    }
+    return fSum;
+}
+
 float ParabolicOffset(float fLeft, float fCentre, float fRight)
 {
     const float fDenominator = fLeft - 2.F * fCentre + fRight;
@@ -145,18 +164,8 @@ int CTempoPicker::BestCandidate(int iMinLag, int iMaxCandidate, int iMaxLag) con
         if (floored(iLag) <= 0.F || afAcf[static_cast<size_t>(iLag)] < afAcf[static_cast<size_t>(iLag - 1)] ||
             afAcf[static_cast<size_t>(iLag)] < afAcf[static_cast<size_t>(iLag + 1)])
             continue;
-        float fSum = 0.F;
-        for (int k = 1; k <= kiNumOfMultiples; ++k)
-        {
-            const int iCentre = k * iLag, iSpread = k / 2;
-            if (iCentre - iSpread > iMaxLag)
-                break;
-            float fBestOfMultiple = 0.F;
-            for (int j = iCentre - iSpread; j <= std::min(iMaxLag, iCentre + iSpread); ++j)
-                fBestOfMultiple = std::max(fBestOfMultiple, floored(j));
-            fSum += kafCombWeight[k - 1] * fBestOfMultiple;
-        }
-        const float fScore = fSum * Prior(static_cast<float>(iLag));
+        const float fScore =
+            CombSalience(iLag, kiNumOfMultiples, iMaxLag, floored) * Prior(static_cast<float>(iLag));
         if (fScore > fBestScore)
         {
             fBestScore = fScore;
@@ -288,20 +297,6 @@ int CTempoPicker::LocalMultiples(int iMaxLag, int iWindow) const
     return iMultiples;
 }
 
-float CTempoPicker::LocalSalience(int iLag, int iMultiples) const
-{
-    float fSum = 0.F;
-    for (int k = 1; k <= iMultiples; ++k)
-    {
-        const int iCentre = k * iLag, iSpread = k / 2;
-        float fBest = 0.F;
-        for (int j = iCentre - iSpread; j <= iCentre + iSpread; ++j)
-            fBest = std::max(fBest, m_afAcf[static_cast<size_t>(j)]);
-        fSum += kafCombWeight[k - 1] * fBest;
-    }
-    return fSum;
-}
-
 void CTempoPicker::TrackLocalPeriod(const float* pfOnset, int iNumOfFrames, float fPeriod, float fStepCost,
                                     float* pfPeriod)
 {
@@ -345,7 +340,8 @@ void CTempoPicker::TrackLocalPath(const float* pfOnset, int iNumOfFrames, float 
         float fMax = 0.F;
         for (int s = 0; s < iNumOfStates; ++s)
         {
-            const float fValue = LocalSalience(iMinLag + s, iMultiples);
+            const float fValue = CombSalience(iMinLag + s, iMultiples, iAcfLags,
+                                              [this](int j) { return m_afAcf[static_cast<size_t>(j)]; });
             pfScore[s] = fValue;
             fMax = std::max(fMax, fValue);
         }

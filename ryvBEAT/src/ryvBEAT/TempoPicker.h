@@ -89,9 +89,6 @@ private:
     // How many multiples of a lag the local comb reads: 2, and 3 when the longest lag stays
     // within half a window (and within m_afAcf).
     int LocalMultiples(int iMaxLag, int iWindow) const;
-    // Comb salience of iLag in the autocorrelation in m_afAcf: iMultiples weighted multiples, each
-    // the best of its neighbourhood, negative values as nothing.
-    float LocalSalience(int iLag, int iMultiples) const;
     static float MeanOf(const float* pfOnset, int iNumOfFrames);
     float Prior(float fPeriod) const;
 
