@@ -173,7 +173,8 @@ def has_tempo_changes(tempo_map):
 
 def flat_tempo_copy(mid, tempo_map):
     """The same performance at one constant tempo: every event at its time in
-    seconds on a grid of FLAT_TICKS_PER_SECOND. fluidsynth's player starts
+    seconds on the grid of FLAT_TEMPO and FLAT_TICKS_PER_QUARTER (0.52 ms).
+    fluidsynth's player starts
     counting anew from its current block at every tempo change, so a file
     with a tempo event per beat (ramps, drift) drifts ahead of its own tempo
     map by about a millisecond per change (100 ms after 80 changes at

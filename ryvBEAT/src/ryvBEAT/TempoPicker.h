@@ -12,11 +12,11 @@
 // Local period: the autocorrelation over windows of kfLocalWindowS seconds every
 // kfLocalHopS seconds, searched from 0.7 to 1.3 times the whole-signal period with the same comb
 // up to the third multiple (each multiple the best within half its number of frames, as many of
-// the three as lie within half a window, at least two), and a Viterbi path through the windows whose step
-// costs grow with the squared log ratio of neighbouring periods: tempo steps and ramps are followed, single
-// noisy windows are not. A window holds only a few bars, so a stray repetition at one lag near
-// the beat's can outweigh the beat there unless the beat's multiples speak for it; played
-// timing spreads each multiple over a few frames.
+// the three as lie within half a window, at least two), and a Viterbi path through the windows
+// whose step costs grow with the squared log ratio of neighbouring periods: tempo steps and
+// ramps are followed, single noisy windows are not. A window holds only a few bars, so a stray
+// repetition at one lag near the beat's can outweigh the beat there unless the beat's multiples
+// speak for it; played timing spreads each multiple over a few frames.
 //
 // Allocation: Prepare allocates for a number of frames; the other calls allocate nothing. The
 // only per-frame cost is the local search's back pointers (one byte per state and window, a
