@@ -174,11 +174,11 @@ def has_tempo_changes(tempo_map):
 def flat_tempo_copy(mid, tempo_map):
     """The same performance at one constant tempo: every event at its time in
     seconds on the grid of FLAT_TEMPO and FLAT_TICKS_PER_QUARTER (0.52 ms).
-    fluidsynth's player starts
-    counting anew from its current block at every tempo change, so a file
-    with a tempo event per beat (ramps, drift) drifts ahead of its own tempo
-    map by about a millisecond per change (100 ms after 80 changes at
-    44.1 kHz). The truth comes from the tempo map; the renderer gets this."""
+    fluidsynth's player starts counting anew from its current block at every
+    tempo change, so a file with a tempo event per beat (ramps, drift) drifts
+    ahead of its own tempo map by about a millisecond per change (100 ms after
+    80 changes at 44.1 kHz). The truth comes from the tempo map; the renderer
+    gets this."""
     flat = mido.MidiFile(type=mid.type, ticks_per_beat=FLAT_TICKS_PER_QUARTER)
     ticks_per_second = FLAT_TICKS_PER_QUARTER * 1e6 / FLAT_TEMPO
     for index, track in enumerate(mid.tracks):
