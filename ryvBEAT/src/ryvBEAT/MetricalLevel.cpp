@@ -36,11 +36,13 @@ bool CMetricalLevel::LowBandAsksForTwoThirds(float fLowAtPeriod, float fLowAtTwo
            fLowAtPeriod < kfMaxLowShareAtPick * fLowAtTwoThirds;
 }
 
-bool CMetricalLevel::TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm)
+bool CMetricalLevel::TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm,
+                                             float fHalfBarChordShare)
 {
+    const bool bChordsMakeFour = fHalfBarChordShare >= 0.F && fHalfBarChordShare <= kfMaxFourBeatChordShare;
     // Four marks are two beats.
     return iMarksPerBar == 4 && fMidpointShare >= kfMinMidpointShare && 2.F * fBpm >= kfMinFastBpm &&
-           2.F * fBpm <= kfMaxFastBpm;
+           2.F * fBpm <= kfMaxFastBpm && !bChordsMakeFour;
 }
 
 bool CMetricalLevel::BasslessStrokesAskForDouble(float fFullShare, float fLowShare, float fBpm)

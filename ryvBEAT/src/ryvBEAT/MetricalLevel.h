@@ -81,14 +81,21 @@ public:
     // at the same level looks alike, and only the tempo tells them apart: doubled, the one lies
     // where fast 4/4 grooves are played, the other beyond it (or below it). Dotted-quarter
     // beats of 6/8 and slow 2/4 bars with light off-beats have weak midpoints.
+    // A ballad of four beats to the bar whose kick and snare make bars of two as salient is no
+    // such piece: its chords change at one beat of four and hardly two beats later, where a fast
+    // 4/4 at half tempo changes them at its bars, every second tracked beat.
     static constexpr float kfMinMidpointShare = .25F;
     static constexpr float kfMinFastBpm = 156.F;
     static constexpr float kfMaxFastBpm = 212.F;
+    static constexpr float kfMaxFourBeatChordShare = .3F;
 
     // True when iMarksPerBar is a bar of two beats, fMidpointShare (the weaker of the midpoints'
-    // and the beats' mean full-band flux as a share of the stronger) reaches kfMinMidpointShare
-    // and twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm.
-    static bool TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm);
+    // and the beats' mean full-band flux as a share of the stronger) reaches kfMinMidpointShare,
+    // twice fBpm lies within kfMinFastBpm .. kfMaxFastBpm, and the chords do not make the bar four
+    // beats long: fHalfBarChordShare (CMeterVote::HalfBarChordShare at the tracked beats, -1 when
+    // it cannot be told) is unknown or above kfMaxFourBeatChordShare.
+    static bool TwoBeatBarAsksForDouble(int iMarksPerBar, float fMidpointShare, float fBpm,
+                                        float fHalfBarChordShare = -1.F);
 
     // Bass and chords in turn (a polka's oom-pah, gypsy jazz's la pompe) tracked at half tempo:
     // one of the beats and the midpoints between them is the bass notes, the other the chords,

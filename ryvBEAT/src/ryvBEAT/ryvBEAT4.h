@@ -690,6 +690,8 @@ private:
     // the bar (CMeterVote).
     void BuildTrackedList(int iNumOfBeats, int iStartPos, bool bKeepBackward, bool bLevelSettled);
     void DecideMeter(bool bLevelSettled);
+    // CMeterVote::HalfBarChordShare at the marks of the tracked list.
+    float HalfBarChordShare(int* piChangeMark) const;
     void BuildStraightList();
     float BeatTempoAt(int iMark) const;
     float MaxFeatureNear(int iFrame, CSpectralFluxEnvelope::Feature_t eFeature, int iRadius) const;

@@ -152,8 +152,10 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                                  CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
     const stBeatAndMidpointFlux sMidpointFlux = BeatAndMidpointFlux(iNumOfBeats);
-    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, sMidpointFlux.MidpointShare(),
-                                                m_fOverallTempo))
+    // The chords are only read for a bar of two beats.
+    if (m_sMeter.iMarksPerBar == 4 &&
+        CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, sMidpointFlux.MidpointShare(),
+                                                m_fOverallTempo, HalfBarChordShare(nullptr)))
         return .5F * fPeriod;
     float fBasslessFull = 0.F, fBasslessLow = 0.F;
     sMidpointFlux.BasslessStrokeShares(fBasslessFull, fBasslessLow);
@@ -425,17 +427,21 @@ void CryvBEAT4::DecideMeter(bool bLevelSettled)
     const int iNumOfMarks = static_cast<int>(m_asLists[kTempoVariable].size());
     // The chords' bars only once the beat is settled: the metrical-level rules were measured on the
     // onsets' vote, and a slow 12/8 bar of four dotted quarters is longer than the bar they double.
-    float fHalfBarChordShare = -1.F;
     int iChordChangeMark = 0;
-    if (bLevelSettled)
-        fHalfBarChordShare = CMeterVote::HalfBarChordShare(
-            m_pCEnvelope->GetChromaProfiles(), m_pCEnvelope->GetNumOfKeptProfiles(),
-            CSpectralFluxEnvelope::kiChromaFactor, m_aiMarkFrames.data(), iNumOfMarks, &iChordChangeMark);
+    const float fHalfBarChordShare = bLevelSettled ? HalfBarChordShare(&iChordChangeMark) : -1.F;
     m_sMeter = CMeterVote::Decide(m_afMarkLow.data(), m_afMarkHarmonic.data(), m_afMarkFlux.data(),
                                   m_aucMarkLowShape.data(), iNumOfMarks, m_bIsBeatMusic, fHalfBarChordShare,
                                   iChordChangeMark);
     if (m_sMeter.iMarksPerBar == 0)
         m_sMeter.iDownbeatMark = m_sMeter.iBeatParity;
+}
+
+float CryvBEAT4::HalfBarChordShare(int* piChangeMark) const
+{
+    return CMeterVote::HalfBarChordShare(m_pCEnvelope->GetChromaProfiles(),
+                                         m_pCEnvelope->GetNumOfKeptProfiles(),
+                                         CSpectralFluxEnvelope::kiChromaFactor, m_aiMarkFrames.data(),
+                                         static_cast<int>(m_asLists[kTempoVariable].size()), piChangeMark);
 }
 
 void CryvBEAT4::BuildStraightList()

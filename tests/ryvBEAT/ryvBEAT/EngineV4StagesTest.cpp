@@ -295,24 +295,33 @@ TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
     struct
     {
         int iMarksPerBar;
-        float fShare, fBpm;
+        float fShare, fBpm, fChordShare;
         bool bDouble;
     } const asCases[] = {
-        {4, .34F, 100.F, true},  // fast 4/4 at half tempo: backbeats on the midpoints, 200 doubled
-        {4, .6F, 92.F, true},    // 184
-        {4, .25F, 80.F, true},   // at the threshold share, 160
-        {4, .13F, 96.F, false},  // 6/8 in dotted quarters: nothing halfway between its beats
-        {4, .39F, 112.F, false}, // 2/4 march: doubled it would be 224, beyond fast 4/4
-        {4, .32F, 72.F, false},  // doubled 144: a moderate tempo, the slower level stays
-        {4, .55F, 76.F, false},  // slow 2/4 with even eighths: doubled 152, below fast 4/4
-        {8, .6F, 96.F, false},   // bars of four beats
-        {6, .6F, 90.F, false},   // bars of three beats
-        {4, .6F, 0.F, false},    // no tempo
+        {4, .34F, 100.F, -1.F, true},  // fast 4/4 at half tempo: backbeats on the midpoints, 200 doubled
+        {4, .6F, 92.F, -1.F, true},    // 184
+        {4, .25F, 80.F, -1.F, true},   // at the threshold share, 160
+        {4, .13F, 96.F, -1.F, false},  // 6/8 in dotted quarters: nothing halfway between its beats
+        {4, .39F, 112.F, -1.F, false}, // 2/4 march: doubled it would be 224, beyond fast 4/4
+        {4, .32F, 72.F, -1.F, false},  // doubled 144: a moderate tempo, the slower level stays
+        {4, .55F, 76.F, -1.F, false},  // slow 2/4 with even eighths: doubled 152, below fast 4/4
+        {8, .6F, 96.F, -1.F, false},   // bars of four beats
+        {6, .6F, 90.F, -1.F, false},   // bars of three beats
+        {4, .6F, 0.F, -1.F, false},    // no tempo
+        // The chords: a fast 4/4 at half tempo changes them every second tracked beat, at its bars.
+        {4, .34F, 100.F, .8F, true},
+        {4, .34F, 100.F, .41F, true},
+        // A ballad at its own tempo whose kick and snare make bars of two: its chords change at
+        // one beat of four and hardly two beats later.
+        {4, .4F, 88.F, .07F, false},
+        {4, .4F, 88.F, CMetricalLevel::kfMaxFourBeatChordShare, false},
     };
     for (const auto& sCase : asCases)
-        EXPECT_EQ(CMetricalLevel::TwoBeatBarAsksForDouble(sCase.iMarksPerBar, sCase.fShare, sCase.fBpm),
+        EXPECT_EQ(CMetricalLevel::TwoBeatBarAsksForDouble(sCase.iMarksPerBar, sCase.fShare, sCase.fBpm,
+                                                          sCase.fChordShare),
                   sCase.bDouble)
-            << sCase.iMarksPerBar << " marks, share " << sCase.fShare << " at " << sCase.fBpm;
+            << sCase.iMarksPerBar << " marks, share " << sCase.fShare << " at " << sCase.fBpm << ", chords "
+            << sCase.fChordShare;
 }
 
 TEST(MetricalLevel, BassAndChordsInTurnDoubleFastTempi)
