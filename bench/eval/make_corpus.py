@@ -305,14 +305,30 @@ def mma_source(corpus, piece, index):
         elif bar in drifts:
             tempo, ramp = drifts[bar]
             lines.append(f"Tempo {tempo * piece.unit:.0f} {ramp * piece.unit:g}")
-        lines.append(f"{bar} {prog[(bar - 1) % len(prog)]}")
+        lines.append(f"{bar} {chords_of_bar(piece, prog, bar)}")
     return "\n".join(lines) + "\n", n_bars
+
+
+def chords_of_bar(piece, prog, bar):
+    """The chords of bar `bar` (from 1) as mma reads them: the progression's
+    next chord, or under a slow harmony every chord for two bars, or under a
+    fast one two chords a bar (mma spreads them evenly over the bar's beats)."""
+    if piece.harmony == "slow":
+        return prog[(bar - 1) // 2 % len(prog)]
+    if piece.harmony == "fast":
+        if piece.bpb not in (2, 4) or piece.time % 2:
+            raise ValueError(f"{piece.name}: two chords a bar need a bar of two or four beats")
+        first = 2 * (bar - 1)
+        return f"{prog[first % len(prog)]} {prog[(first + 1) % len(prog)]}"
+    if piece.harmony:
+        raise ValueError(f"{piece.name}: unknown harmony {piece.harmony!r}")
+    return prog[(bar - 1) % len(prog)]
 
 
 def describe(corpus, piece, index):
     fields = dict(piece.__dict__)
     # What a corpus leaves at its default stays out, so the keys of the older corpora do not change.
-    for default_zero in ("jitter_ms", "drift_pct"):
+    for default_zero in ("jitter_ms", "drift_pct", "harmony"):
         if not fields[default_zero]:
             del fields[default_zero]
     described = [GENERATOR_VERSION, corpus.NAME, corpus.SEED, fields, index, corpus.SAMPLE_RATE,
@@ -400,6 +416,8 @@ def make_piece(corpus, piece, index, outdir, render_offset):
     }
     if piece.jitter_ms:
         truth["jitter_ms"] = piece.jitter_ms
+    if piece.harmony:
+        truth["harmony"] = piece.harmony
     if piece.drift_pct:
         truth["drift_pct"] = piece.drift_pct
     with open(truth_path, "w") as f:

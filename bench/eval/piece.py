@@ -29,6 +29,9 @@ class Piece:
     # Largest deviation (percent) of a slow seeded tempo drift around the
     # written tempo, ramped bar by bar in the tempo map, so the truth follows it.
     drift_pct: float = 0.0
+    # Harmonic rhythm: "" one chord per bar, "slow" every chord held two bars,
+    # "fast" two chords to the bar (bars of two or four beats only).
+    harmony: str = ""
 
 
 # Written meter, with a suffix where a groove writes it in other note values ->

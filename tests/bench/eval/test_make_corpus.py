@@ -1,13 +1,17 @@
 """A piece whose tempo changes is rendered from a copy at one constant tempo;
-the copy must play every event at the time the tempo map gives it."""
+the copy must play every event at the time the tempo map gives it. The chords
+of each bar follow the piece's harmonic rhythm."""
 
+import dataclasses
 import os
 import sys
 
 import mido
+import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "eval"))
 import make_corpus  # noqa: E402
+import piece as piece_module  # noqa: E402
 
 TICKS_PER_QUARTER = 192
 
@@ -67,3 +71,21 @@ def test_only_tempo_maps_that_change_are_flattened():
                                          mido.Message("note_off", note=60, velocity=0, time=960)]))
     assert not make_corpus.has_tempo_changes(make_corpus.TempoMap(steady))
     assert make_corpus.has_tempo_changes(make_corpus.TempoMap(ramp_midi()))
+
+
+def test_harmonic_rhythm_sets_the_chords_of_each_bar():
+    prog = ["C", "Am", "F", "G"]
+    four, waltz = piece_module.piece("a", "Groove", "4/4", 100, 10), piece_module.piece("b", "G", "3/4", 100, 10)
+    compound = piece_module.piece("c", "G", "6/8e", 100, 10)
+    bars = range(1, 7)
+
+    def chords(piece, harmony):
+        return [make_corpus.chords_of_bar(dataclasses.replace(piece, harmony=harmony), prog, bar) for bar in bars]
+
+    assert chords(four, "") == ["C", "Am", "F", "G", "C", "Am"]
+    assert chords(waltz, "slow") == ["C", "C", "Am", "Am", "F", "F"]
+    assert chords(four, "fast") == ["C Am", "F G", "C Am", "F G", "C Am", "F G"]
+    assert chords(compound, "fast")[:2] == ["C Am", "F G"]
+    for refused, harmony in ((waltz, "fast"), (four, "quick")):
+        with pytest.raises(ValueError):
+            chords(refused, harmony)
