@@ -11,19 +11,6 @@ bool CMetricalLevel::ShouldDoubleTempo(int iMarksPerBar, float fBpm, float fMaxB
     return fBarSeconds > kfMaxBarSeconds;
 }
 
-bool CMetricalLevel::ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm)
-{
-    if (!pfCorrelation || !(fBpm > 0.F) || !(.5F * fBpm >= fMinBpm))
-        return false;
-    const float fEight = pfCorrelation[kiMaxBeatsApart];
-    if (!(fEight >= kfMinEightBeatCorrelation))
-        return false;
-    for (int k = 2; k < kiMaxBeatsApart; ++k)
-        if (!(pfCorrelation[k] < kfMaxShortBarShare * fEight))
-            return false;
-    return true;
-}
-
 bool CMetricalLevel::SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm)
 {
     return fBpm > 0.F && 2.F * fBpm <= fMaxBpm && fSubdivisionShare >= kfMinSubdivisionShare;

@@ -8,10 +8,6 @@
 // gives a vote of 7 beats at 84, a 5 s bar), while bars of up to four beats are that long in slow
 // music (12/8 and 6/8 at 54 dotted quarters, 4/4 below 60).
 //
-// Chords change at bar starts. When the harmonic change repeats clearly after 8 beats but after
-// none of 2 to 7 (the bars the meter vote knows), the bar is 8 beats long at this level: the
-// beats are the eighths of a slow bar of 4, and the beat is the level half as fast.
-//
 // Subdivisions mark the level below the beat. When the positions half and a quarter of a beat
 // after each beat both carry onsets of nearly the beat's strength (full-band flux), every
 // eighth and sixteenth of this level is played with weight: a fast groove at half tempo, whose
@@ -63,18 +59,6 @@ public:
     // True when fSubdivisionShare (the smaller share above) reaches kfMinSubdivisionShare and the
     // doubled tempo stays at or below fMaxBpm.
     static bool SubdivisionsAskForDouble(float fSubdivisionShare, float fBpm, float fMaxBpm);
-
-    // Correlations of the harmonic change after k beats, k = 0 .. kiMaxBeatsApart (index k; a
-    // share of the value at 0).
-    static constexpr int kiMaxBeatsApart = 8;
-    // The repetition after 8 beats that counts as clear, and the share of it that none of the
-    // bars of 2 to 7 beats may reach.
-    static constexpr float kfMinEightBeatCorrelation = .5F;
-    static constexpr float kfMaxShortBarShare = .6F;
-
-    // True when the beat should be half as fast: pfCorrelation (kiMaxBeatsApart + 1 values) says
-    // the chords keep a bar of 8 beats, and the halved tempo stays at or above fMinBpm.
-    static bool ShouldHalveTempo(const float* pfCorrelation, float fBpm, float fMinBpm);
 
     // Fast music felt in two. A fast 4/4 tracked at half tempo shows bars of two beats whose
     // midpoints (its real beats 2 and 4) carry much of the beats' onset strength; a 2/4 piece

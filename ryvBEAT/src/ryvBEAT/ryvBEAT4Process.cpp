@@ -182,14 +182,6 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                                 afBarChords[0], afBarChords[1], m_fOverallTempo,
                                                 CTempoPicker::kfMinBpm))
         return 3.F * fPeriod;
-    const int iNumOfLags = CMetricalLevel::kiMaxBeatsApart + 1;
-    float afLags[iNumOfLags], afCorrelation[iNumOfLags];
-    for (int k = 0; k < iNumOfLags; ++k)
-        afLags[k] = static_cast<float>(k) * fPeriod;
-    FeatureCorrelation(CSpectralFluxEnvelope::kHarmonicChange, afLags, iNumOfLags, afCorrelation);
-    if (CMetricalLevel::ShouldHalveTempo(afCorrelation, 60.F * m_fFrameRate / fPeriod,
-                                         CTempoPicker::kfMinBpm))
-        return 2.F * fPeriod;
     return fPeriod;
 }
 

@@ -267,29 +267,6 @@ TEST(MetricalLevel, DenseStrongSubdivisionsDoubleTheTempo)
             << sCase.fShare << " at " << sCase.fBpm;
 }
 
-TEST(MetricalLevel, ChordsEveryEightBeatsHalveTheTempo)
-{
-    // Correlation of the harmonic change after 0 .. 8 beats.
-    struct
-    {
-        const char* pcWhat;
-        float afCorrelation[CMetricalLevel::kiMaxBeatsApart + 1];
-        float fBpm;
-        bool bHalve;
-    } const asCases[] = {
-        {"eighths of a slow 4/4", {1.F, .4F, .05F, .05F, .05F, .05F, .05F, .4F, .9F}, 168.F, true},
-        {"chords every bar of 4", {1.F, .3F, .1F, .1F, .8F, .1F, .1F, .1F, .8F}, 120.F, false},
-        {"chords every bar of 3", {1.F, .3F, .1F, .7F, .1F, .1F, .7F, .1F, .3F}, 120.F, false},
-        {"chords every bar of 2", {1.F, .1F, .8F, .1F, .8F, .1F, .8F, .1F, .8F}, 120.F, false},
-        {"no clear repetition", {1.F, .1F, .1F, .1F, .1F, .1F, .1F, .1F, .3F}, 168.F, false},
-        {"halved tempo too slow", {1.F, .4F, .05F, .05F, .05F, .05F, .05F, .4F, .9F}, 70.F, false},
-    };
-    for (const auto& sCase : asCases)
-        EXPECT_EQ(CMetricalLevel::ShouldHalveTempo(sCase.afCorrelation, sCase.fBpm, CTempoPicker::kfMinBpm),
-                  sCase.bHalve)
-            << sCase.pcWhat;
-}
-
 TEST(MetricalLevel, TwoBeatBarsWithStrongMidpointsDoubleFastTempi)
 {
     struct

@@ -376,10 +376,12 @@ ryvtest::stAnalysis AnalyseLevelCase(const stLevelCase& sCase)
 TEST(EngineV4MetricalLevel, FastAndSlowSongsAtTheirOwnBeat)
 {
     // Songs whose other metrical levels are periodic too: kicks on every beat at 170 with hats
-    // on eighths (an even stream of eighths also repeats after a beat and a half), slow songs
-    // with even eighths, and a slow song whose bars of four beats last 4.3 s.
-    const stLevelCase asCases[] = {
-        {170.F, "KKKK", 2}, {64.F, "KSKS", 2}, {84.F, "K-S-", 1}, {56.F, "KSKS", 1}};
+    // on eighths (an even stream of eighths also repeats after a beat and a half), a slow song
+    // with a backbeat, and a slow song whose bars of four beats last 4.3 s. (A slow song whose
+    // even eighths are as periodic as its beats comes out at double tempo: only its chords,
+    // which change every eighth eighth, said otherwise, and chords held for two bars say the
+    // same of songs at their own tempo.)
+    const stLevelCase asCases[] = {{170.F, "KKKK", 2}, {84.F, "K-S-", 1}, {56.F, "KSKS", 1}};
     for (const stLevelCase& sCase : asCases)
     {
         const ryvtest::stAnalysis s = AnalyseLevelCase(sCase);
@@ -395,10 +397,10 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
     // hats on eighths, fast waltzes (at half tempo, bars of a beat and a half) and fast 2/4 of
     // bass and chords in turn (at half tempo the chords strike the midpoints). Beside them, songs
     // of the same patterns at tempi where the slower level is the beat: a 2/4 polka, a slow 2/4, a
-    // ballad with even eighths and a moderate 2/4 of bass and chords.
+    // ballad and a moderate 2/4 of bass and chords.
     const stLevelCase asCases[] = {{184.F, "KSKS", 1}, {200.F, "K-S-", 1}, {176.F, "K-S-", 1},
                                    {180.F, "KKKK", 2}, {180.F, "KSS", 1},  {190.F, "K--", 1},
-                                   {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 2},
+                                   {120.F, "KS", 2},   {80.F, "KS", 2},    {64.F, "KSKS", 1},
                                    {184.F, "KC", 0},   {204.F, "KC", 0},   {120.F, "KC", 0}};
     for (const stLevelCase& sCase : asCases)
     {
@@ -408,6 +410,18 @@ TEST(EngineV4MetricalLevel, FastSongsFeltInTwoAtTheirOwnBeat)
         // Two marks per beat.
         EXPECT_EQ(s.iTimeSignatureIdx, 2 * static_cast<int>(std::string(sCase.pcPattern).size()))
             << sCase.fBpm << " " << sCase.pcPattern;
+    }
+}
+
+TEST(EngineV4MetricalLevel, SongsWhoseChordsLastTwoBarsAtTheirOwnBeat)
+{
+    // A backbeat with hats on eighths and every chord held for two bars of four beats: the chords
+    // repeat after eight beats and after none of two to seven, as they would if the beats were the
+    // eighths of a slow bar, but the drums say where the beat is.
+    for (float fBpm : {84.F, 100.F, 120.F})
+    {
+        const ryvtest::stAnalysis s = AnalyseLevelCase({fBpm, "KSKSKSKS", 2});
+        EXPECT_NEAR(s.fOverallTempo / fBpm, 1.F, .02F) << fBpm << ": " << s.fOverallTempo;
     }
 }
 
