@@ -58,7 +58,8 @@
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
-//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two), or when one of the beats and
+//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two) and the chords do not change at
+//      one tracked beat of four and hardly two beats later (fifteenth round), or when one of the beats and
 //      the midpoints between them carries the bass and the other strikes nearly as loudly without
 //      it and the doubled tempo lies there too (bass and chords in turn, thirteenth round), or
 //      when the harmonic change repeats clearly more after one and a half beats than after one or
@@ -68,9 +69,8 @@
 //      long). Otherwise, when the voted bar holds three beats, the full band repeats after three
 //      beats far more than after one and the harmonic change clearly less, the beats are the
 //      eighths of a slow 6/8 or 12/8 and the beat is the dotted quarter (the period three times as
-//      long). Otherwise, when the harmonic change repeats clearly after 8 beats and after none of 2
-//      to 7, the beats are eighths of a slow bar and the beat is the level half as fast. This runs
-//      once without a caller's tempo, so the initial estimate carries the decision.
+//      long). No rule halves the tempo (one that read the chords did until the fifteenth round).
+//      This runs once without a caller's tempo, so the initial estimate carries the decision.
 // Deterministic; no trained model.
 //
 // Measurements that chose the method and constants, on the first evaluation corpus only
@@ -535,6 +535,51 @@
 // 92.7 / 97.5 / 94.4 / 96.5; 120 BPM and one octave (93.3 / 97.9 / 94.4 / 96.1) kept.
 // groove-lab, scored once after the choice on its renders made the same way: beat F 85.5 -> 86.2,
 // Acc2 96.2 -> 98.1, downbeat F 86.5 -> 87.2, bar length 79.2 unchanged.
+// Fifteenth round: the harmonic rhythm. Every corpus here changes chords once a bar, and several
+// rules read the chords. A sixth development render, gm-harmony (gm-grooves' pieces with every
+// chord held two bars, 81, and those of two or four beats to the bar with two chords a bar, 61;
+// bench/eval/README.md), shows what that hid: version 4 scores 87.5 beat F there (gm-grooves 97.9),
+// Acc1 78.2, downbeat F 57.9, bar length 51.4 (version 3: 64.7, 46.5, 49.0, 31.7).
+//   - the two-beat rule (stage 7) doubled ballads at 85-104 BPM whose kick and snare make bars of
+//     two as salient as bars of four (soft rock at 88, 74 and 90 with steps, gm-tempi and
+//     gm-jitter: reported at 158-200). Their chords say the bar is four beats long: at the tracked
+//     beats the chords change two beats after their largest change .06 to .19 as much
+//     (CMeterVote::HalfBarChordShare), while every fast 4/4 the rule rightly doubles changes them
+//     at its bars, every second tracked beat: .41 or more on the five first renders. The rule now
+//     needs a share above .3 (kfMaxFourBeatChordShare, the middle of that gap; unknown counts as
+//     above). gm-tempi beat F 93.3 -> 93.7, bar length 85.5 -> 86.2; gm-jitter 96.1 -> 96.5;
+//     gm-grooves, gm-drift and gm-csound unchanged piece by piece; groove-lab unchanged to the
+//     last digit.
+//   - the halving rule (the harmonic change repeats after 8 tracked beats and after none of 2 to 7:
+//     the beats are the eighths of a slow bar) fired 5 times on the first five renders, rightly on
+//     eight-beat at 69, 79 and 84 and soft rock at 72 (gm-csound), tracked at double, and wrongly
+//     on 50s rock at 82 (gm-tempi, halved to 41). On gm-harmony it fires 17 times, every one wrong:
+//     songs at 88 to 184 BPM whose chords last two bars (funk at 104, rock at 120, shuffle at 124,
+//     trance at 136, ...) halved, as chords held for two bars repeat after eight beats just as
+//     chords changing every bar do at the eighth-note level. Nothing else parts the right firings
+//     from the wrong: their midpoints carry .08 to .19 of the beats' flux, and ten of the wrong
+//     .35 or more, but the seven others (shuffle, swing, country swing, 50s rock, triplet pop:
+//     swung or triplet eighths leave the midpoints empty) .06 to .17; the tempo (138-168 against
+//     82-184) and the parities' shares overlap too. Removed: gm-harmony beat F 87.8 -> 91.7, CMLt
+//     74.6 -> 85.1, Acc1 78.9 -> 89.4, downbeat F 58.2 -> 63.5, bar length 52.1 -> 62.7 (slow
+//     harmony in 4/4: pieces at their tempo 50 -> 84 %); gm-grooves 97.9 -> 97.5 (bar length 93.8
+//     -> 92.6: eight-beat at 84 at double tempo), gm-tempi 93.7 -> 93.5 (eight-beat at 69 and 79
+//     at double, 50s rock at 82 mended), gm-csound 95.8 -> 95.0 (soft rock at 72 at double),
+//     gm-drift and gm-jitter unchanged. groove-lab, scored once after the choice: beat F 86.2 ->
+//     85.6, Acc1 79.2 -> 77.4, bar length 79.2 -> 77.4 (a slow 4/4 at double tempo). Slow songs
+//     whose even eighths are as periodic as their beats come out at double tempo again, the
+//     known limit of the first rounds; a rule that halves songs whose chords last two bars would
+//     be wrong on far more music.
+//   - measured and not taken: the same rule at eight tracked beats (halving when the chords change
+//     four beats after their largest change of eight at most .27 as much, 100-165 BPM, the halved
+//     tempo at least 50): it mended every ballad at double tempo on the first five renders (nine,
+//     .08 to .19 against .36 and more for every piece at its own tempo there) and lost none, but on
+//     gm-harmony took beat F from 87.8 to 86.1 and bar length from 52.1 to 46.5 (songs whose chords
+//     last two bars, again). Left on gm-harmony: 2/4 and 6/8 whose chords last two bars are counted
+//     in four (the tenth round's limit), fast 4/4 at half tempo whose chords last two bars (the
+//     two-beat rule's vote sees bars of four tracked beats), and with two chords to the bar the
+//     downbeat often on beat three (downbeat F 34 in 4/4: kick and chords strike one and three
+//     alike).
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
