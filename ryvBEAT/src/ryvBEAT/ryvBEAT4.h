@@ -58,10 +58,11 @@
 //      beat after the beats both carry nearly the beats' flux, the beat is the level twice as fast,
 //      and tempo, beats and meter are found again there; so it is too when the voted bar is two
 //      beats long, its midpoints carry a good share of the beats' flux and the doubled tempo lies
-//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two) and the chords do not change at
-//      one tracked beat of four and hardly two beats later (fifteenth round), or when one of the beats and
-//      the midpoints between them carries the bass and the other strikes nearly as loudly without
-//      it and the doubled tempo lies there too (bass and chords in turn, thirteenth round), or
+//      where fast 4/4 is played (156-212 BPM: fast 4/4 felt in two) and the chords do not change
+//      at one tracked beat of four and hardly two beats later (fifteenth round), or when one of
+//      the beats and the midpoints between them carries the bass and the other strikes nearly as
+//      loudly without it and the doubled tempo lies there too (bass and chords in turn,
+//      thirteenth round), or
 //      when the harmonic change repeats clearly more after one and a half beats than after one or
 //      two (a fast waltz at half tempo). Otherwise, when the voted bar holds three beats and the
 //      full band repeats after one and a half beats nearly as much as after one, the beats are the
