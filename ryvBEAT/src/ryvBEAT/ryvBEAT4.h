@@ -579,8 +579,15 @@
 //     last two bars, again). Left on gm-harmony: 2/4 and 6/8 whose chords last two bars are counted
 //     in four (the tenth round's limit), fast 4/4 at half tempo whose chords last two bars (the
 //     two-beat rule's vote sees bars of four tracked beats), and with two chords to the bar the
-//     downbeat often on beat three (downbeat F 34 in 4/4: kick and chords strike one and three
-//     alike).
+//     downbeat on beat three in 20 of the 38 pieces in 4/4 (downbeat F 34). That comes from the
+//     progressions, not the harmonic rhythm: every corpus here cycles I vi IV V, which two to the
+//     bar puts the step IV -> V, the largest change of pitch classes (no common tone), on beat
+//     three, and the tenth round's rule starts the bar where the chords change most. Without that
+//     rule's downbeat (its bar length kept) ten of those pieces come out right, the soft rock at
+//     72 on gm-grooves wrong (downbeat F gm-grooves 92.2 -> 90.9, gm-harmony 63.5 -> 69.3); with it
+//     only for the clearest changes (a share of .2 or less) neither render parts the pieces it
+//     mends from those it loses (.08 to .41 against .10 to .21). Not taken: chosen on one family of
+//     progressions, where | I V | vi IV | would put the largest change on beat one.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
