@@ -16,10 +16,14 @@
 #   ./bench.sh --accuracy       steps 1-5 only
 #   ./bench.sh --benchmarks     steps 1, 2 and 6 only (extra arguments go to every benchmark,
 #                               for example --benchmark_filter=Fft)
+#   ./bench.sh --checks         the development check renders instead (gm-csound, gm-jitter,
+#                               gm-tempi, gm-harmony): rendered and checked as in step 3, then
+#                               versions 4 and 3 of our engine scored on each (bench/eval/quick_eval.py)
 #
 # Environment: BENCH_BUILD_DIR (default: build), BENCH_JOBS (default: nproc).
 # Results: $BENCH_BUILD_DIR/eval/report.md, fmeasure-*.png, tempo-*.png, results-*.json, corpora/;
-#          $BENCH_BUILD_DIR/eval/benchmarks/<name>.json and benchmarks.txt.
+#          $BENCH_BUILD_DIR/eval/benchmarks/<name>.json and benchmarks.txt;
+#          with --checks $BENCH_BUILD_DIR/eval/checks/<corpus>.txt and checks.txt (the summaries).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -31,6 +35,7 @@ mode=all
 case "${1:-}" in
   --accuracy) mode=accuracy; shift ;;
   --benchmarks) mode=benchmarks; shift ;;
+  --checks) mode=checks; shift ;;
 esac
 
 build=${BENCH_BUILD_DIR:-build}
@@ -56,6 +61,22 @@ mkdir -p "$out"
 
 # The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.
 bench/peers/qm-host/build.sh "$build/peers/qm-host"
+
+if [ "$mode" = checks ]; then
+  cmake --build "$build" -j"$jobs" --target ryvbeat
+  checks_started=$(date +%s)
+  mkdir -p "$out/checks"
+  : > "$out/checks.txt"
+  for corpus in $("$py" -c 'import sys; sys.path.insert(0, "bench/eval"); from corpora import CHECKS; print(*CHECKS)'); do
+    "$py" bench/eval/make_corpus.py "$corpus" "$out/corpora/$corpus" --jobs "$jobs"
+    "$py" bench/eval/quick_eval.py "$out/corpora/$corpus" --ryvbeat "$build/tools/ryvbeat/ryvbeat" \
+      --engines v4,v3 --pieces --jobs "$jobs" > "$out/checks/$corpus.txt"
+    # The per-piece lines are for reading failures; the summary holds each engine's headline row.
+    { echo "== $corpus"; grep -A1 '^v[0-9]:' "$out/checks/$corpus.txt" | grep -v '^--'; } | tee -a "$out/checks.txt"
+  done
+  echo "bench: check renders scored in $out/checks.txt and $out/checks/ in $(( $(date +%s) - checks_started )) s" >&2
+  exit 0
+fi
 
 if [ "$mode" != benchmarks ]; then
   cmake --build "$build" -j"$jobs" --target ryvbeat

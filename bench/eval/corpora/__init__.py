@@ -15,3 +15,5 @@ CORPORA = {m.NAME: m for m in (gm_grooves, gm_drift, groove_lab, robustness, gm_
 # pieces with chords held two bars, and two chords a bar) are checks rendered by hand, not scored
 # by bench.sh.
 MUSICAL = [gm_grooves.NAME, gm_drift.NAME, groove_lab.NAME]
+# The development check renders, scored by `./bench.sh --checks` with our engine alone.
+CHECKS = [gm_csound.NAME, gm_jitter.NAME, gm_tempi.NAME, gm_harmony.NAME]
