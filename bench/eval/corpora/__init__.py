@@ -10,10 +10,10 @@ CORPORA = {m.NAME: m for m in (gm_grooves, gm_drift, groove_lab, robustness, gm_
 # The corpora with ground truth, scored for accuracy; the others are robustness input.
 # gm-grooves and gm-drift (the same pieces drifting in tempo, other timbres) are the
 # ones engines are tuned on; groove-lab is kept apart for reporting. gm-csound (a third
-# render of gm-drift's pieces) and gm-jitter (gm-grooves' pieces with every note's timing
+# render of gm-drift's pieces), gm-jitter (gm-grooves' pieces with every note's timing
 # jittered), gm-tempi (gm-grooves' pieces a fifth slower and faster) and gm-harmony (gm-grooves'
-# pieces with chords held two bars, and two chords a bar) are checks rendered by hand, not scored
-# by bench.sh.
+# pieces with chords held two bars, and two chords a bar) are development checks, scored by
+# `bench.sh --checks` with our engine alone, not by its accuracy run.
 MUSICAL = [gm_grooves.NAME, gm_drift.NAME, groove_lab.NAME]
 # The development check renders, scored by `./bench.sh --checks` with our engine alone.
 CHECKS = [gm_csound.NAME, gm_jitter.NAME, gm_tempi.NAME, gm_harmony.NAME]
