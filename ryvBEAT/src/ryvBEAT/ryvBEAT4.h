@@ -591,9 +591,9 @@
 //   - the comb's weights of the multiples (stage 3 and 4; 1, 1/2, 1/3, 1/4), measured again on the
 //     six renders (beat F gm-tempi / gm-grooves / gm-drift / gm-csound / gm-jitter / gm-harmony):
 //     1/k 93.5 / 97.5 / 94.4 / 95.0 / 96.5 / 91.7; 1/sqrt(k) 92.8 / 97.1 / 94.4 / 95.0 / 95.7 /
-//     90.8; 1/k^2 92.2 / 96.3 / 94.4 / 95.0 / 95.6 / 92.1 (the faster level wins more often:
-//     slow songs with eighths mended on gm-harmony, fast levels of moderate songs taken elsewhere).
-//     1/k kept.
+//     90.8; 1/k^2 92.2 / 96.3 / 94.4 / 95.0 / 95.6 / 92.1 (pieces move both ways: on gm-harmony two
+//     slow songs back at their tempo, on gm-grooves and gm-jitter a polka at 150 halved and bebop at
+//     200 tracked at 270). 1/k kept.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
