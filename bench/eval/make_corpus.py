@@ -197,6 +197,26 @@ def flat_tempo_copy(mid, tempo_map):
     return flat
 
 
+DRUM_CHANNEL = 9  # General MIDI channel 10, counted from 0
+
+
+def without_drums(mid):
+    """Drops every note of the drum channel, keeping the time of every other
+    event. Returns the number of notes dropped."""
+    dropped = 0
+    for track in mid.tracks:
+        kept, carried = [], 0
+        for msg in track:
+            if msg.type in ("note_on", "note_off") and msg.channel == DRUM_CHANNEL:
+                carried += msg.time
+                dropped += msg.type == "note_on" and msg.velocity > 0
+                continue
+            kept.append(msg.copy(time=msg.time + carried))
+            carried = 0
+        track[:] = kept
+    return dropped
+
+
 def jitter_notes(mid, tempo_map, sigma_s, seed):
     """Moves every note (its start and its end together) by a seeded random
     time drawn from a normal distribution of standard deviation sigma_s, cut
@@ -328,7 +348,7 @@ def chords_of_bar(piece, prog, bar):
 def describe(corpus, piece, index):
     fields = dict(piece.__dict__)
     # What a corpus leaves at its default stays out, so the keys of the older corpora do not change.
-    for default_zero in ("jitter_ms", "drift_pct", "harmony"):
+    for default_zero in ("jitter_ms", "drift_pct", "harmony", "no_drums"):
         if not fields[default_zero]:
             del fields[default_zero]
     described = [GENERATOR_VERSION, corpus.NAME, corpus.SEED, fields, index, corpus.SAMPLE_RATE,
@@ -351,6 +371,9 @@ def make_piece(corpus, piece, index, outdir, render_offset):
     run_mma(mma_path, mid_path)
     mid = mido.MidiFile(mid_path)
     tmap = TempoMap(mid)
+    if piece.no_drums:
+        without_drums(mid)
+        mid.save(mid_path)
     if piece.jitter_ms:
         # Its own seed, apart from mma's, so either can change without moving the other.
         jitter_notes(mid, tmap, piece.jitter_ms / 1000.0, corpus.SEED * 1000 + index)
@@ -418,6 +441,8 @@ def make_piece(corpus, piece, index, outdir, render_offset):
         truth["jitter_ms"] = piece.jitter_ms
     if piece.harmony:
         truth["harmony"] = piece.harmony
+    if piece.no_drums:
+        truth["no_drums"] = True
     if piece.drift_pct:
         truth["drift_pct"] = piece.drift_pct
     with open(truth_path, "w") as f:

@@ -32,6 +32,8 @@ class Piece:
     # Harmonic rhythm: "" one chord per bar, "slow" every chord held two bars,
     # "fast" two chords to the bar (bars of two or four beats only).
     harmony: str = ""
+    # The drum kit muted (General MIDI channel 10): the band plays without a drummer.
+    no_drums: bool = False
 
 
 # Written meter, with a suffix where a groove writes it in other note values ->

@@ -594,6 +594,12 @@
 //     90.8; 1/k^2 92.2 / 96.3 / 94.4 / 95.0 / 95.6 / 92.1 (pieces move both ways: on gm-harmony two
 //     slow songs back at their tempo, on gm-grooves and gm-jitter a polka at 150 halved and bebop at
 //     200 tracked at 270). 1/k kept.
+//   - a seventh render, gm-nodrums (gm-grooves' pieces without their drum kit): tempo and bars
+//     hold (Acc1 86.4, bar length 87.7, downbeat F 77.1), the beat phase does not where the drums set
+//     it: beat F 82.9, CMLt 74.8 (gm-grooves 97.5, 95.0); every beat on the off-beat in the five
+//     electronic pieces whose off-beat bass is all that is left and in a polka, a muineira, a
+//     hasaposerviko and a swamp pop whose chords strike the off-beats. Version 3: 64.8 beat F, and
+//     no meter class of version 4 falls below it. Not worked on in this round.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;

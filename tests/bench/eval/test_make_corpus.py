@@ -89,3 +89,22 @@ def test_harmonic_rhythm_sets_the_chords_of_each_bar():
     for refused, harmony in ((waltz, "fast"), (four, "quick")):
         with pytest.raises(ValueError):
             chords(refused, harmony)
+
+
+def test_without_drums_drops_the_kit_and_keeps_every_other_time():
+    # One track as mma may write it: kit and bass in turn, each event's time relative to the one before.
+    band = mido.MidiTrack()
+    for k in range(8):
+        channel, note = (9, 36) if k % 2 == 0 else (1, 40)
+        band.append(mido.Message("note_on", channel=channel, note=note, velocity=90, time=0 if k == 0 else 60))
+        band.append(mido.Message("note_off", channel=channel, note=note, velocity=0, time=TICKS_PER_QUARTER - 60))
+    mid = mido.MidiFile(ticks_per_beat=TICKS_PER_QUARTER)
+    mid.tracks.append(band)
+
+    def timeless(track):
+        return [(tick, msg.copy(time=0)) for tick, msg in absolute(track)]
+
+    expected = [(tick, msg) for tick, msg in timeless(band) if msg.channel != 9]
+    assert make_corpus.without_drums(mid) == 4
+    assert timeless(mid.tracks[0]) == expected
+    assert len(expected) == 8
