@@ -1,6 +1,7 @@
 """A piece whose tempo changes is rendered from a copy at one constant tempo;
 the copy must play every event at the time the tempo map gives it. The chords
-of each bar follow the piece's harmonic rhythm."""
+of each bar follow the piece's harmonic rhythm, and a piece without drums
+loses its kit and nothing else."""
 
 import dataclasses
 import os
