@@ -16,9 +16,10 @@
 #   ./bench.sh --accuracy       steps 1-5 only
 #   ./bench.sh --benchmarks     steps 1, 2 and 6 only (extra arguments go to every benchmark,
 #                               for example --benchmark_filter=Fft)
-#   ./bench.sh --checks         the development check renders instead (gm-csound, gm-jitter,
-#                               gm-tempi, gm-harmony): rendered and checked as in step 3, then
-#                               versions 4 and 3 of our engine scored on each (bench/eval/quick_eval.py)
+#   ./bench.sh --checks         the development check renders instead (CHECKS in
+#                               bench/eval/corpora: gm-csound, gm-jitter, gm-tempi, gm-harmony,
+#                               gm-nodrums): rendered and checked as in step 3, then versions 4 and
+#                               3 of our engine scored on each (bench/eval/quick_eval.py)
 #
 # Environment: BENCH_BUILD_DIR (default: build), BENCH_JOBS (default: nproc).
 # Results: $BENCH_BUILD_DIR/eval/report.md, fmeasure-*.png, tempo-*.png, results-*.json, corpora/;
@@ -59,15 +60,17 @@ touch "$build/.cmake/api/v1/query/codemodel-v2"
 ryv_configure "$build"
 mkdir -p "$out"
 
-# The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.
-bench/peers/qm-host/build.sh "$build/peers/qm-host"
+# The names in a list of bench/eval/corpora (MUSICAL, CHECKS).
+corpus_names() {
+  "$py" -c "import sys; sys.path.insert(0, 'bench/eval'); import corpora; print(*corpora.$1)"
+}
 
 if [ "$mode" = checks ]; then
   cmake --build "$build" -j"$jobs" --target ryvbeat
   checks_started=$(date +%s)
   mkdir -p "$out/checks"
   : > "$out/checks.txt"
-  for corpus in $("$py" -c 'import sys; sys.path.insert(0, "bench/eval"); from corpora import CHECKS; print(*CHECKS)'); do
+  for corpus in $(corpus_names CHECKS); do
     "$py" bench/eval/make_corpus.py "$corpus" "$out/corpora/$corpus" --jobs "$jobs"
     "$py" bench/eval/quick_eval.py "$out/corpora/$corpus" --ryvbeat "$build/tools/ryvbeat/ryvbeat" \
       --engines v4,v3 --pieces --jobs "$jobs" > "$out/checks/$corpus.txt"
@@ -77,6 +80,9 @@ if [ "$mode" = checks ]; then
   echo "bench: check renders scored in $out/checks.txt and $out/checks/ in $(( $(date +%s) - checks_started )) s" >&2
   exit 0
 fi
+
+# The QM tracker's host: a plain compiler line, kept out of the CMake project so CI needs no qm-dsp.
+bench/peers/qm-host/build.sh "$build/peers/qm-host"
 
 if [ "$mode" != benchmarks ]; then
   cmake --build "$build" -j"$jobs" --target ryvbeat
@@ -92,7 +98,7 @@ if [ "$mode" != benchmarks ]; then
   eval_started=$(date +%s)
   rm -f "$out"/results-*.json
   results=()
-  for corpus in $("$py" -c 'import sys; sys.path.insert(0, "bench/eval"); from corpora import MUSICAL; print(*MUSICAL)'); do
+  for corpus in $(corpus_names MUSICAL); do
     "$py" bench/eval/make_corpus.py "$corpus" "$out/corpora/$corpus" --jobs "$jobs"
     "$py" bench/eval/evaluate.py "$out/corpora/$corpus" "$out/results-$corpus.json" "${peers[@]}"
     results+=("$out/results-$corpus.json")

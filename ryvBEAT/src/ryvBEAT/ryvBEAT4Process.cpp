@@ -152,9 +152,7 @@ float CryvBEAT4::PickBeatPeriod(float fHintBpm, float fStepCost, float fTightnes
                                                  CTempoPicker::kfMaxBpm))
         return .5F * fPeriod;
     const stBeatAndMidpointFlux sMidpointFlux = BeatAndMidpointFlux(iNumOfBeats);
-    // The chords are only read for a bar of two beats.
-    if (m_sMeter.iMarksPerBar == 4 &&
-        CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, sMidpointFlux.MidpointShare(),
+    if (CMetricalLevel::TwoBeatBarAsksForDouble(m_sMeter.iMarksPerBar, sMidpointFlux.MidpointShare(),
                                                 m_fOverallTempo, HalfBarChordShare(nullptr)))
         return .5F * fPeriod;
     float fBasslessFull = 0.F, fBasslessLow = 0.F;
