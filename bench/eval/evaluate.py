@@ -32,6 +32,7 @@ import mir_eval
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bar_length import bar_length_ok  # noqa: E402
 from systems import Ours, all_systems  # noqa: E402
 
 TOLERANCE_S = 0.07          # beat and downbeat F-measure window
@@ -82,15 +83,14 @@ def median_offset(est, truth):
 
 def score(system, piece, res):
     truth = np.array(piece["beats"])
-    true_bar_s = piece["beats_per_bar"] * 60.0 / piece["tempo_bpm"]
     out = {
         "failed": res["status"] != "ok",
         "beats": beat_scores(truth, res["beats"]),
         "tempo": tempo_scores(piece["tempo_bpm"], res["tempo"]),
         "downbeat_f": downbeat_f(piece["downbeats"], res["downbeats"]) if system.has_downbeats else None,
         # The meter as a bar length: the system's beats per bar times its beat period, against
-        # the true bar; the one criterion every system with a meter can meet.
-        "bar_ok": bool(res["bar_s"] and abs(res["bar_s"] - true_bar_s) <= TEMPO_TOLERANCE * true_bar_s)
+        # each true bar; the one criterion every system with a meter can meet.
+        "bar_ok": bar_length_ok(piece["downbeats"], res["bar_grid"], res["bar_units"], TEMPO_TOLERANCE)
         if system.has_meter else None,
         "offset_s": median_offset(res["beats"], truth),
         "n_beats": int(len(res["beats"])),
@@ -109,7 +109,8 @@ def score(system, piece, res):
 
 
 def strip(res):
-    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in res.items()}
+    # The bar grid is the marks or the beats again.
+    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in res.items() if k != "bar_grid"}
 
 
 def main():

@@ -7,7 +7,11 @@ beats are separate tools) and returns the same record:
     tempo       its own overall tempo in BPM (0: none)
     beats       beat times in seconds, at the level it calls beats
     downbeats   downbeat times, or None where the system finds no downbeats
-    bar_s       its bar length in seconds, or None where it has no meter
+    bar_s       its bar length in seconds over the whole piece (its median grid
+                interval times bar_units), or None where it has no meter
+    bar_grid    the times its bars are counted on (its beats; our half-beat marks)
+    bar_units   grid intervals per bar (0: no meter); the score judges the meter
+                bar by bar from these two (bar_length.py)
     meter       its meter as it states it ("8 (4/4)", "4, given", "3"), or ""
     cpu_s       user + system time of its processes, start-up and decoding included
     wall_s      their wall time
@@ -58,6 +62,7 @@ def _median_ibi(beats):
 
 def _record(**kw):
     rec = {"status": "ok", "error": "", "tempo": 0.0, "beats": np.array([]), "downbeats": None, "bar_s": None,
+           "bar_grid": np.array([]), "bar_units": 0,
            "meter": "", "cpu_s": 0.0, "wall_s": 0.0}
     rec.update(kw)
     return rec
@@ -143,7 +148,7 @@ class Ours(System):
             error=result.get("error", ""),
             tempo=float(result.get("tempo_bpm") or 0.0),
             beats=beats, downbeats=downbeats,
-            bar_s=ts * _median_ibi(marks) if ts > 0 else 0.0,
+            bar_s=ts * _median_ibi(marks) if ts > 0 else 0.0, bar_grid=marks, bar_units=ts,
             meter=f"{ts} ({result.get('time_signature', '')})" if ts > 0 else "none",
         )
         rec.update({"marks": marks, "ts_index": ts, "first_downbeat": fd,
@@ -193,7 +198,8 @@ class QmBarBeat(System):
         beats = np.array([b["time_s"] for b in out["beats"]], dtype=float)
         downbeats = np.array([b["time_s"] for b in out["beats"] if b["beat"] == 1], dtype=float)
         return _record(tempo=float(out["tempo_bpm"]), beats=beats, downbeats=downbeats,
-                       bar_s=self.beats_per_bar * _median_ibi(beats), meter=f"{self.beats_per_bar}, given")
+                       bar_s=self.beats_per_bar * _median_ibi(beats), bar_grid=beats,
+                       bar_units=self.beats_per_bar, meter=f"{self.beats_per_bar}, given")
 
 
 class NodePeer(System):
@@ -231,7 +237,7 @@ class Essentia(NodePeer):
         beats = np.array(out["beats"], dtype=float)
         meter = float(out.get("meter") or 0.0)
         return _record(tempo=float(out["tempo_bpm"]), beats=beats,
-                       bar_s=meter * _median_ibi(beats) if meter > 0 else 0.0,
+                       bar_s=meter * _median_ibi(beats) if meter > 0 else 0.0, bar_grid=beats, bar_units=meter,
                        meter=f"{meter:g}" if meter > 0 else "none")
 
 
