@@ -41,6 +41,7 @@ class Piece:
 METER_LAYOUTS = {
     "4/4": (4, 4, 1.0), "3/4": (3, 3, 1.0), "2/4": (2, 2, 1.0),
     "5/4": (5, 5, 1.0), "7/8": (7, 7, 1.0),
+    "2/4e": (2, 4, 2.0),    # groove bar = 4 quarters, each an eighth
     "6/8q": (2, 2, 1.0),    # groove bar = 2 quarters, each a dotted quarter
     "6/8e": (2, 6, 3.0),    # groove bar = 6 quarters, each an eighth
     "6/8h": (2, 3, 1.5),    # groove bar = 3 quarters, each two eighths

@@ -600,6 +600,32 @@
 //     electronic pieces whose off-beat bass is all that is left and in a polka, a muineira, a
 //     hasaposerviko and a swamp pop whose chords strike the off-beats. Version 3: 64.8 beat F, and
 //     no meter class of version 4 falls below it. Not worked on in this round.
+// Sixteenth round: the two largest classes of bar-length failures left, measured again with new
+// features at the settled level (six development renders; nothing taken, nothing moves):
+//   - fast 2/4 voted four (a frevo at 176, a csardas at 216 and a sirba at 224 on gm-grooves; a
+//     frevo at 144 and 215, a csardas at 177 and the hasaposerviko ramps on gm-tempi): whether the
+//     onsets repeat after two beats as much as after four does not part them from 4/4. The full
+//     band's repetition after two beats over that after four is .75 to 1.78 for the 2/4 pieces and
+//     .44 to 2.25 for the 4/4 pieces at their own tempo (five renders), the low band's as widely;
+//     the chords' share of the tenth round is .43 to .86 for the 2/4 pieces voted four and up to .65
+//     for 4/4 at its own level (electro-funk).
+//   - ballads at double tempo (24 on the six renders): the flux of the second and fourth of every
+//     four tracked beats (counted from the beat of most low band) over that of the first and third
+//     is .06 to 1.93 for them, and .58 to 1.39 between the tenth and ninetieth percentiles of the 287
+//     pieces at their own level at 95 to 170 BPM; the same share of the low band, the third beat's
+//     over the first's and a snare-like stroke (the full band beyond what the low band explains)
+//     overlap as widely. 50s rock at 100 looks like the pop ballad at double tempo on every one.
+//   - an eighth render, gm-library (44 styles of the library that no corpus here played before,
+//     other progressions), shows how far the rules carry to grooves they were not chosen on:
+//     beat F 85.8, Acc1 77.3, downbeat F 79.0, bar length 70.5 (gm-grooves 97.5, 96.3, 92.2, 92.6;
+//     version 3 there 74.6 beat F, 45.5 bar length), about groove-lab's figures. Its failures are
+//     the classes above: five ballads at 60-84 at double tempo and a slow jazz at triple, whose
+//     midpoints and thirds of the tracked beats carry no strokes (.07 to .22 of the beats' flux,
+//     as they do for folk at 104, hill country at 120 and a spiritual at 168 at their own level),
+//     and whose chords change within the bar too (the eight-beat chord rule of the fifteenth round
+//     mends one, the slow bolero); 2/4 marches counted in four (a I IV V I progression holds its
+//     tonic over the turn, so the chords make bars of four); cha-cha at double, a folk jazz at
+//     130 and a Dixieland march at 200 at half tempo; son and polka on their off-beats.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;

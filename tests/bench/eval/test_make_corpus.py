@@ -109,3 +109,18 @@ def test_without_drums_drops_the_kit_and_keeps_every_other_time():
     assert make_corpus.without_drums(mid) == 4
     assert timeless(mid.tracks[0]) == expected
     assert len(expected) == 8
+
+
+@pytest.mark.parametrize("layout, written, beats_per_bar, groove_bar_quarters, quarters_per_beat", [
+    ("4/4", "4/4", 4, 4, 1.0),
+    ("2/4e", "2/4", 2, 4, 2.0),   # a march the library writes as four eighths a bar
+    ("6/8e", "6/8", 2, 6, 3.0),
+    ("12/8q", "12/8", 4, 4, 1.0),
+])
+def test_a_layout_gives_the_written_meter_and_the_beat_in_groove_quarters(
+        layout, written, beats_per_bar, groove_bar_quarters, quarters_per_beat):
+    piece = piece_module.piece("p", "Groove", layout, 120, 10)
+    assert (piece.meter, piece.bpb, piece.time, piece.unit) == (written, beats_per_bar, groove_bar_quarters,
+                                                                 quarters_per_beat)
+    # One groove bar is one written bar.
+    assert piece.bpb * piece.unit == piece.time
