@@ -38,11 +38,14 @@ STEP_DOWNBEATS = STEP_BEATS[::4]
     ("a tempo step followed", STEP_BEATS, 4, True),
     ("a tempo step not followed (the first tempo throughout)", grid([(BEATS_90, 150)]), 4, False),
     ("beats only in the first third", grid([(0.5, 21)]), 4, False),
+    ("beats at half tempo between the downbeats, two to the bar", grid([(1.0, 32)]) + 0.5, 2, True),
+    ("beats a quarter beat late in bars of two", grid([(0.5, 64)]) + 0.125, 2, True),
     ("no meter", grid([(0.5, 64)]), 0, False),
     ("no grid", np.array([]), 4, False),
 ])
 def test_bars_are_judged_one_by_one(name, grid_times, units, expected):
-    downbeats = STEP_DOWNBEATS if "step" in name else grid([(2.0, 16)])
+    downbeats = STEP_DOWNBEATS if "step" in name else grid([(1.0, 32)]) if "bars of two" in name else grid(
+        [(2.0, 16)])
     assert bar_length_ok(downbeats, grid_times, units, TOLERANCE) is expected, name
 
 
@@ -57,7 +60,7 @@ def test_a_step_the_whole_piece_median_gets_wrong_is_right_bar_by_bar():
     assert bar_length_ok(STEP_DOWNBEATS, marks, 8, TOLERANCE)
 
 
-def test_strokes_a_little_early_still_close_their_bar():
+def test_strokes_a_little_off_the_grid_still_make_their_bar():
     rng = np.random.default_rng(7)
     beats = grid([(0.5, 64)]) + rng.uniform(-0.03, 0.03, 65)
     assert bar_length_ok(grid([(2.0, 16)]), beats, 4, TOLERANCE)
