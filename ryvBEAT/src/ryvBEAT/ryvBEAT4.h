@@ -626,6 +626,16 @@
 //     mends one, the slow bolero); 2/4 marches counted in four (a I IV V I progression holds its
 //     tonic over the turn, so the chords make bars of four); cha-cha at double, a folk jazz at
 //     130 and a Dixieland march at 200 at half tempo; son and polka on their off-beats.
+//   - two constants measured again with gm-library among the development renders (beat F,
+//     gm-tempi / gm-grooves / gm-drift / gm-csound / gm-jitter / gm-harmony / gm-library):
+//     the tempo prior's centre at 120 BPM 93.5 / 97.5 / 94.4 / 95.0 / 96.5 / 91.7 / 85.8, at 110
+//     92.4 / 95.5 / 93.6 / 95.0 / 97.3 / 89.2 / 86.6, at 100 91.5 / 93.2 / 93.6 / 95.0 / 95.3 / 86.7 /
+//     85.3 (120 kept); the sameness weight at 4.5 as above, at 3 92.2 / 96.2 / 92.1 / 92.8 / 95.2 /
+//     91.0 / 88.1, at 0 91.5 / 96.2 / 87.5 / 88.2 / 94.0 / 88.9 / 90.4. The sameness term puts son
+//     and polka on their off-beats (the bass line on the beats, drums that repeat their sample
+//     between them: tuba and snare, bass and congas; the grooves it was made for turned round),
+//     and without it hi-NRG, eurodance and electro-funk go to theirs on every render, bossa nova on
+//     gm-csound too. A trade between grooves, not an improvement: 4.5 kept.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
