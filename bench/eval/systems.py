@@ -65,6 +65,9 @@ def _record(**kw):
            "bar_grid": np.array([]), "bar_units": 0,
            "meter": "", "cpu_s": 0.0, "wall_s": 0.0}
     rec.update(kw)
+    # A system with a meter states its bar through its grid; one without has no bar_units.
+    if "bar_units" in kw:
+        rec["bar_s"] = rec["bar_units"] * _median_ibi(rec["bar_grid"]) if rec["bar_units"] > 0 else 0.0
     return rec
 
 
@@ -148,7 +151,7 @@ class Ours(System):
             error=result.get("error", ""),
             tempo=float(result.get("tempo_bpm") or 0.0),
             beats=beats, downbeats=downbeats,
-            bar_s=ts * _median_ibi(marks) if ts > 0 else 0.0, bar_grid=marks, bar_units=ts,
+            bar_grid=marks, bar_units=ts,
             meter=f"{ts} ({result.get('time_signature', '')})" if ts > 0 else "none",
         )
         rec.update({"marks": marks, "ts_index": ts, "first_downbeat": fd,
@@ -198,8 +201,7 @@ class QmBarBeat(System):
         beats = np.array([b["time_s"] for b in out["beats"]], dtype=float)
         downbeats = np.array([b["time_s"] for b in out["beats"] if b["beat"] == 1], dtype=float)
         return _record(tempo=float(out["tempo_bpm"]), beats=beats, downbeats=downbeats,
-                       bar_s=self.beats_per_bar * _median_ibi(beats), bar_grid=beats,
-                       bar_units=self.beats_per_bar, meter=f"{self.beats_per_bar}, given")
+                       bar_grid=beats, bar_units=self.beats_per_bar, meter=f"{self.beats_per_bar}, given")
 
 
 class NodePeer(System):
@@ -237,7 +239,7 @@ class Essentia(NodePeer):
         beats = np.array(out["beats"], dtype=float)
         meter = float(out.get("meter") or 0.0)
         return _record(tempo=float(out["tempo_bpm"]), beats=beats,
-                       bar_s=meter * _median_ibi(beats) if meter > 0 else 0.0, bar_grid=beats, bar_units=meter,
+                       bar_grid=beats, bar_units=meter,
                        meter=f"{meter:g}" if meter > 0 else "none")
 
 
