@@ -636,6 +636,29 @@
 //     between them: tuba and snare, bass and congas; the grooves it was made for turned round),
 //     and without it hi-NRG, eurodance and electro-funk go to theirs on every render, bossa nova on
 //     gm-csound too. A trade between grooves, not an improvement: 4.5 kept.
+// Seventeenth round: the features of the sixteenth round together rather than one or two at a time,
+// at the settled level of the seven development renders (gm-library among them; 421 pieces tracked
+// at 95-240 BPM, 31 of them at double tempo, 390 at their own). Nothing taken, nothing moves:
+//   - a logistic regression over all 26 features (the strokes at midpoints, quarter points and
+//     thirds, the repetitions of the full band, low band and chords after one to four beats, the
+//     alternation of every second tracked beat, the onset function's spread and peaks per beat,
+//     the tempo), judged with every style left out in turn (its renders on all corpora), flags 4 of
+//     the 31 before it flags the first piece at its own tempo, whatever the regularisation. The 7
+//     it seemed to flag at first came from which beat of the tracked list is called the first (the
+//     alternation counted from it, not from either parity): an accident of where tracking starts.
+//   - the clearest pair, every second beat loud (alternation .4 and more) with nothing between the
+//     beats (subdivision share .10 and less) at 115-160 BPM, halves 9 of the 31 and one piece at its
+//     own tempo; with its thresholds chosen without the style it is tried on, 5 right and 5 wrong
+//     (swing at 120 and 150, jazz rumba at 112, soft rock stepping at 110): soft rock at 72 and at
+//     110 are one groove, told apart by nothing but the tempo the prior prefers.
+//   - the same regression for fast pieces at half tempo (19 pieces tracked at 50-120 BPM at half
+//     tempo, 272 at their own) doubles one to three pieces at their own tempo before the first
+//     at half tempo.
+//   - fast waltzes tracked one in a bar (oberek at 172 and 210, a walking waltz at 180 and 220):
+//     their thirds carry .41 to .69 of the beats' flux and 3.3 to 3.7 times the midpoints', inside
+//     the 12/8 swamp pop's and the 6/8 arpeggio's at their own level (.51 to 1.05, 2.2 to 7.1); the
+//     chords that part them in the waltz rule of stage 7 repeat after one tracked beat .01 to .71
+//     for them and .19 to .73 for the swamp pop.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;
