@@ -18,8 +18,8 @@
 #                               for example --benchmark_filter=Fft)
 #   ./bench.sh --checks         the development check renders instead (CHECKS in
 #                               bench/eval/corpora: gm-csound, gm-jitter, gm-tempi, gm-harmony,
-#                               gm-nodrums, gm-library): rendered and checked as in step 3, then versions 4 and
-#                               3 of our engine scored on each (bench/eval/quick_eval.py)
+#                               gm-nodrums, gm-library, gm-arranger): rendered and checked as in step 3, then
+#                               versions 4 and 3 of our engine scored on each (bench/eval/quick_eval.py)
 #
 # Environment: BENCH_BUILD_DIR (default: build), BENCH_JOBS (default: nproc).
 # Results: $BENCH_BUILD_DIR/eval/report.md, fmeasure-*.png, tempo-*.png, results-*.json, corpora/;

@@ -659,6 +659,23 @@
 //     the 12/8 swamp pop's and the 6/8 arpeggio's at their own level (.51 to 1.05, 2.2 to 7.1); the
 //     chords that part them in the waltz rule of stage 7 repeat after one tracked beat .01 to .71
 //     for them and .19 to .73 for the swamp pop.
+//   - a ninth render, gm-arranger (65 pieces on the styles of mma's add-on libraries, arranger
+//     keyboards and drum machines, which no corpus here played, at tempi usual for each kind;
+//     another soundfont): beat F 86.1, CMLt 75.3, Acc1 81.5, downbeat F 78.4, bar length 75.4
+//     (version 3: 81.7, bar length 61.5), about groove-lab's figures again. Its failures are the
+//     classes above: three ballads and a trip hop at 64-84, a 3/4 and a 6/8 ballad at double tempo; seven
+//     4/4 pieces at their own tempo voted into bars of two, whose four-beat over two-beat margin
+//     (.70 to 1.08) lies among the 2/4 pieces' (.67 to 1.24 on the eight renders); four on their
+//     off-beats. New there: three sixteenth-note grooves at 100-116 (disco soul, soul, funk) doubled
+//     to 200-232, two by the subdivision rule of stage 7 and one by the bass-and-chords rule. The
+//     subdivision rule fires for 59 pieces of the eight renders and is right for 55 (fast 2/4 and
+//     4/4 at 150-226 found at half tempo); the disco soul, the funk and the cha-cha of gm-library
+//     show the shares of csardas and sirba found at 108-113 (subdivisions .47 to .53 against .43
+//     to .64, midpoints .70 to .79 against .67 to .83), and the low band at their quarter points
+//     (.35 to .88) lies within that of the pieces the rule gets right (.07 to 3.4), so the rule
+//     stays. The tempo prior's
+//     centre at 110 (beat F 85.3, Acc2 92.3 against 95.4) and the sameness weight at 3 (the same)
+//     or 0 (84.6) confirm the constants kept.
 // Memory and allocation: the envelope is the only copy of the first pass. Creation reserves it
 // for 10 minutes (14 bytes per 10 ms frame: flux and low-band flux per frame, the harmonic
 // change, the low band's shape of 8 bytes and the pitch-class levels of 12 every fourth frame;

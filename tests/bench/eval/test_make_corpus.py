@@ -124,3 +124,26 @@ def test_a_layout_gives_the_written_meter_and_the_beat_in_groove_quarters(
                                                                  quarters_per_beat)
     # One groove bar is one written bar.
     assert piece.bpb * piece.unit == piece.time
+
+
+MMA_LIBRARY = "/usr/share/mma/lib"
+
+
+@pytest.mark.skipif(not os.path.isdir(MMA_LIBRARY), reason="mma's library is not installed")
+def test_add_on_library_pieces_play_the_groove_their_file_defines():
+    """Names such as PopBallad exist in the standard library too: each gm-arranger piece must load
+    its own file and then play a groove named after that file, not a standard one."""
+    from corpora import gm_arranger
+
+    keys = set()
+    for index, p in enumerate(gm_arranger.PIECES):
+        use, groove, define = gm_arranger.CUSTOM_GROOVES[p.custom].split("\n")
+        path = os.path.join(MMA_LIBRARY, use.split()[1] + ".mma")
+        with open(path, encoding="latin-1") as f:
+            defined = {line.split()[1].lower() for line in f if line.strip().lower().startswith("defgroove ")}
+        assert groove.split()[1].lower() in defined, p.name
+        assert define == f"DefGroove {p.custom}"
+        keys.add(p.custom)
+        text, _ = make_corpus.mma_source(gm_arranger, p, index)
+        assert text.index(use) < text.index(define) < text.index(f"Groove {p.custom}\n"), p.name
+    assert len(keys) == len(gm_arranger.PIECES)
